@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "grammar/parse_tree.hpp"
+#include "grammar/rule.hpp"
+
+namespace zavuro {
+
+// Why a text did not match: the furthest position at which a tracked rule
+// failed and the rules recorded there, ascending by number, no duplicates.
+struct ParseFailure {
+  std::size_t position = 0;
+  std::vector<Rule> expected;
+  std::vector<Rule> unexpected;
+
+  bool operator==(const ParseFailure&) const = default;
+};
+
+// Nested queries and selector lists deeper than this stop the parse. No real
+// document comes near it; it keeps every recursive step over the tree (and
+// over the documents built from it) within a small, fixed stack.
+inline constexpr std::size_t kMaxNestingDepth = 256;
+
+// The parse stopped because nesting passed kMaxNestingDepth at `position`.
+struct NestingLimitExceeded {
+  std::size_t position = 0;
+
+  bool operator==(const NestingLimitExceeded&) const = default;
+};
+
+using GrammarError = std::variant<ParseFailure, NestingLimitExceeded>;
+
+// Parses `input` from one of the two entry rules, Rule::file (anchored at both
+// ends) or Rule::var_value (unanchored prefix match). The tree views `input`.
+std::expected<ParseTree, GrammarError> parse(Rule entry, std::string_view input);
+
+}  // namespace zavuro

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <expected>
+
+#include "grammar/parse_tree.hpp"
+#include "parser/error.hpp"
+#include "parser/model.hpp"
+
+namespace zavuro {
+
+// A `class_argument` node to a checked course reference.
+std::expected<Class, QORError> build_class_argument(const ParseNode& node);
+
+}  // namespace zavuro

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "parser/error.hpp"
+#include "parser/model.hpp"
+
+namespace zavuro {
+
+// The caller's values for extern variables, keyed by the whole variable token
+// ("$" included).
+using ExternalValues = std::unordered_map<std::string, VarValue>;
+
+std::expected<QORQueryFile, QORError> parse_file(std::string_view text);
+std::expected<QORQueryFile, QORError> parse_file_with_externals(std::string_view text,
+                                                                ExternalValues externals);
+std::expected<VarValue, QORError> parse_var_value(std::string_view text);
+
+}  // namespace zavuro
