@@ -1,0 +1,49 @@
+#include "parser/token_conversions.hpp"
+
+#include "parser/internal_fault.hpp"
+
+namespace zavuro {
+
+std::expected<std::uint16_t, NumberFormatFailure> parse_u16(std::string_view text) {
+  if (text.empty()) {
+    return std::unexpected(NumberFormatFailure::Empty);
+  }
+  if (text == "+" || text == "-") {
+    return std::unexpected(NumberFormatFailure::InvalidDigit);
+  }
+  if (text.front() == '+') {
+    text.remove_prefix(1);
+  }
+  constexpr std::uint32_t kLargest = 65535;
+  std::uint32_t value = 0;
+  for (char character : text) {
+    if (character < '0' || character > '9') {
+      return std::unexpected(NumberFormatFailure::InvalidDigit);
+    }
+    // value <= 65535 here, so the next step cannot overflow 32 bits.
+    value = value * 10 + static_cast<std::uint32_t>(character - '0');
+    if (value > kLargest) {
+      return std::unexpected(NumberFormatFailure::TooLarge);
+    }
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+std::string build_string_literal(const ParseNode& node) {
+  std::string_view literal = node.text();
+  if (node.rule() != Rule::string || literal.size() < 2) {
+    throw InternalFault("build_string_literal needs a quoted string node");
+  }
+  std::string_view inner = literal.substr(1, literal.size() - 2);
+  std::string text;
+  text.reserve(inner.size());
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    text.push_back(inner[i]);
+    if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"') {
+      ++i;  // a doubled quote stands for one
+    }
+  }
+  return text;
+}
+
+}  // namespace zavuro
