@@ -1,0 +1,29 @@
+#include "grammar/parser.hpp"
+
+#include <cstdint>
+#include <limits>
+
+#include "grammar/grammar_rules.hpp"
+#include "grammar/peg_engine.hpp"
+#include "parser/internal_fault.hpp"
+
+namespace zavuro {
+
+std::expected<ParseTree, GrammarError> parse(Rule entry, std::string_view input) {
+  // Offsets are 32-bit and the end of input must be representable; callers
+  // reject larger texts before they get here.
+  if (input.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    throw InternalFault("input too large to parse: 4 GiB or more");
+  }
+  peg::Engine engine(input);
+  const bool matched = grammar::rule_function(entry)(engine);
+  if (const auto stop = engine.nesting_stop()) {
+    return std::unexpected(NestingLimitExceeded{*stop});
+  }
+  if (!matched) {
+    return std::unexpected(engine.failure());
+  }
+  return ParseTree(input, engine.take_nodes());
+}
+
+}  // namespace zavuro
