@@ -19,3 +19,26 @@ werror=OFF
 cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DVAZAZADE_WERROR="$werror"
 cmake --build build/tests
 ctest --test-dir build/tests --output-on-failure
+
+# Python: one abi3 wheel, built once, installed and tested on the oldest
+# supported CPython (3.8) and on the newest (3.13).
+source tools/python_versions.sh
+
+build_python=$(find_python 3.8)
+rm -rf build/wheel
+"$build_python" -m pip wheel . --no-deps -w build/wheel
+wheels=(build/wheel/vazazade-0.1.12-cp38-abi3-*.whl)
+if [ ${#wheels[@]} -ne 1 ] || [ ! -f "${wheels[0]}" ]; then
+  echo "expected one cp38-abi3 wheel in build/wheel, found: $(ls build/wheel)" >&2
+  exit 1
+fi
+
+for version in 3.8 3.13; do
+  python=$(find_python "$version")
+  venv="build/venv-$version"
+  rm -rf "$venv"
+  "$python" -m venv "$venv"
+  "$venv/bin/python" -m pip install -q "${wheels[0]}" pytest hypothesis
+  echo "== Python tests on $("$venv/bin/python" --version)"
+  "$venv/bin/python" -m pytest tests/python -q -p no:cacheprovider
+done

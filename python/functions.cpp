@@ -1,0 +1,121 @@
+#include "functions.hpp"
+
+#include <string>
+#include <utility>
+
+#include "argument_parsing.hpp"
+#include "debug_text/debug_text.hpp"
+#include "fault.hpp"
+#include "parser/error.hpp"
+#include "parser/pipeline.hpp"
+#include "python_text.hpp"
+#include "qor_type.hpp"
+
+namespace vazazade {
+namespace {
+
+constexpr Signature<1> kParseSignature{"parse", {"qor"}};
+constexpr Signature<2> kParseWithExternalsSignature{"parse_with_externals", {"qor", "externals"}};
+constexpr Signature<1> kParseExternValueSignature{"parse_extern_value", {"expr"}};
+
+PyObject* raise_value_error(const std::string& message) {
+  PyRef text(new_str(message));
+  if (text) {
+    PyErr_SetObject(PyExc_ValueError, text.get());
+  }
+  return nullptr;
+}
+
+PyObject* document_result(std::expected<zavuro::QORQueryFile, zavuro::QORError> document) {
+  if (!document) {
+    return raise_value_error(zavuro::report_text(document.error()));
+  }
+  return new_qor_object(*std::move(document));
+}
+
+// Parses every extern value text; the first that fails ends the call with a
+// ValueError naming its key.
+std::optional<zavuro::ExternalValues> parse_extern_values(const TextMap& texts) {
+  zavuro::ExternalValues externals;
+  externals.reserve(texts.size());
+  for (const auto& [name, text] : texts) {
+    std::expected<zavuro::VarValue, zavuro::QORError> value = zavuro::parse_var_value(text);
+    if (!value) {
+      raise_value_error("Error parsing extern value for " + name + ": " +
+                        zavuro::report_text(value.error()));
+      return std::nullopt;
+    }
+    externals.insert_or_assign(name, *std::move(value));
+  }
+  return externals;
+}
+
+PyObject* parse(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
+  return call_guarded([&]() -> PyObject* {
+    auto matched = match_arguments(kParseSignature, args, kwargs);
+    if (!matched) {
+      return nullptr;
+    }
+    std::optional<std::string> qor = text_argument((*matched)[0], "qor");
+    if (!qor) {
+      return nullptr;
+    }
+    return document_result(zavuro::parse_file(*qor));
+  });
+}
+
+PyObject* parse_with_externals(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
+  return call_guarded([&]() -> PyObject* {
+    auto matched = match_arguments(kParseWithExternalsSignature, args, kwargs);
+    if (!matched) {
+      return nullptr;
+    }
+    std::optional<std::string> qor = text_argument((*matched)[0], "qor");
+    if (!qor) {
+      return nullptr;
+    }
+    std::optional<TextMap> texts = text_map_argument((*matched)[1], "externals");
+    if (!texts) {
+      return nullptr;
+    }
+    std::optional<zavuro::ExternalValues> externals = parse_extern_values(*texts);
+    if (!externals) {
+      return nullptr;
+    }
+    return document_result(zavuro::parse_file_with_externals(*qor, *std::move(externals)));
+  });
+}
+
+PyObject* parse_extern_value(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
+  return call_guarded([&]() -> PyObject* {
+    auto matched = match_arguments(kParseExternValueSignature, args, kwargs);
+    if (!matched) {
+      return nullptr;
+    }
+    std::optional<std::string> expr = text_argument((*matched)[0], "expr");
+    if (!expr) {
+      return nullptr;
+    }
+    std::expected<zavuro::VarValue, zavuro::QORError> value = zavuro::parse_var_value(*expr);
+    if (!value) {
+      return raise_value_error(zavuro::report_text(value.error()));
+    }
+    return new_str(debug_text(*value));
+  });
+}
+
+}  // namespace
+
+PyMethodDef module_functions[] = {
+    {"parse", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(parse)),
+     METH_VARARGS | METH_KEYWORDS, "parse(qor)\n--\n\n"},
+    {"parse_with_externals",
+     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(parse_with_externals)),
+     METH_VARARGS | METH_KEYWORDS, "parse_with_externals(qor, externals)\n--\n\n"},
+    {"parse_extern_value",
+     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(parse_extern_value)),
+     METH_VARARGS | METH_KEYWORDS, "parse_extern_value(expr)\n--\n\n"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+}  // namespace vazazade

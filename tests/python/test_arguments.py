@@ -1,0 +1,152 @@
+"""How the three functions take their arguments, and the TypeErrors they raise."""
+
+import collections
+import sys
+
+import pytest
+
+import vazazade
+
+parse = vazazade.parse
+parse_with_externals = vazazade.parse_with_externals
+parse_extern_value = vazazade.parse_extern_value
+
+
+class Text(str):
+    pass
+
+
+class Mapping(dict):
+    pass
+
+
+def local_class_instance():
+    class Local:
+        pass
+
+    return Local()
+
+
+ARGUMENT_ERRORS = [
+    (lambda: parse(), "parse() missing 1 required positional argument: 'qor'"),
+    (lambda: parse("a", "b"), "parse() takes 1 positional arguments but 2 were given"),
+    (lambda: parse(text=""), "parse() got an unexpected keyword argument 'text'"),
+    (lambda: parse(qor="", text=""), "parse() got an unexpected keyword argument 'text'"),
+    (lambda: parse("", qor=""), "parse() got multiple values for argument 'qor'"),
+    (lambda: parse(None), "argument 'qor': 'NoneType' object cannot be cast as 'str'"),
+    (lambda: parse(qor=b"x"), "argument 'qor': 'bytes' object cannot be cast as 'str'"),
+    (
+        lambda: parse(local_class_instance()),
+        "argument 'qor': 'local_class_instance.<locals>.Local' object cannot be cast as 'str'",
+    ),
+    (
+        lambda: parse_with_externals(),
+        "parse_with_externals() missing 2 required positional arguments: 'qor' and 'externals'",
+    ),
+    (
+        lambda: parse_with_externals(""),
+        "parse_with_externals() missing 1 required positional argument: 'externals'",
+    ),
+    (
+        lambda: parse_with_externals(externals={}),
+        "parse_with_externals() missing 1 required positional argument: 'qor'",
+    ),
+    (
+        lambda: parse_with_externals("", {}, {}),
+        "parse_with_externals() takes 2 positional arguments but 3 were given",
+    ),
+    (
+        lambda: parse_with_externals("", {}, externals={}),
+        "parse_with_externals() got multiple values for argument 'externals'",
+    ),
+    (
+        lambda: parse_with_externals("", []),
+        "argument 'externals': 'list' object cannot be cast as 'dict'",
+    ),
+    (
+        lambda: parse_with_externals(None, []),
+        "argument 'qor': 'NoneType' object cannot be cast as 'str'",
+    ),
+    (
+        lambda: parse_with_externals("", {1: "2"}),
+        "argument 'externals': 'int' object cannot be cast as 'str'",
+    ),
+    (
+        lambda: parse_with_externals("", {"$a": 2}),
+        "argument 'externals': 'int' object cannot be cast as 'str'",
+    ),
+    (
+        # A value of the wrong type is found before any value text is parsed.
+        lambda: parse_with_externals("", {"$a": ";", "$b": None}),
+        "argument 'externals': 'NoneType' object cannot be cast as 'str'",
+    ),
+    (lambda: parse_extern_value(), "parse_extern_value() missing 1 required positional argument: 'expr'"),
+    (lambda: parse_extern_value("1", "2", "3"), "parse_extern_value() takes 1 positional arguments but 3 were given"),
+    (lambda: parse_extern_value(qor="1"), "parse_extern_value() got an unexpected keyword argument 'qor'"),
+    (lambda: parse_extern_value(expr=1), "argument 'expr': 'int' object cannot be cast as 'str'"),
+]
+
+
+@pytest.mark.parametrize("call, message", ARGUMENT_ERRORS)
+def test_argument_errors(call, message):
+    with pytest.raises(TypeError) as raised:
+        call()
+    assert raised.type is TypeError
+    assert raised.value.args == (message,)
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: parse("SELECT 1 FROM TAG(\"\ud800\") : \"x\";"),
+        lambda: parse_with_externals("", {"$a": "\udfff"}),
+        lambda: parse_with_externals("", {"\ud800": "1"}),
+        lambda: parse_extern_value("\ud800"),
+    ],
+)
+def test_lone_surrogates_raise_the_encoder_error(call):
+    with pytest.raises(UnicodeEncodeError) as raised:
+        call()
+    assert raised.value.reason == "surrogates not allowed"
+
+
+def test_str_and_dict_subclasses_are_accepted():
+    document = Text('extern $a; SELECT 1 FROM $a : "x";')
+    for externals in (Mapping({Text("$a"): Text("TAG(\"W\")")}), collections.OrderedDict({"$a": 'TAG("W")'})):
+        assert parse_with_externals(document, externals).json() == parse_with_externals(
+            'extern $a; SELECT 1 FROM $a : "x";', {"$a": 'TAG("W")'}
+        ).json()
+    assert parse_extern_value(expr=Text("3")) == "Quantity(Single(3))"
+
+
+def test_objects_with_str_conversion_are_not_accepted():
+    class Convertible:
+        def __str__(self):
+            return ""
+
+    with pytest.raises(TypeError):
+        parse(Convertible())
+
+
+def test_arguments_are_not_kept_or_leaked():
+    text = "".join(["SELECT 1 FROM TAG(", '"W"', ') : "x";'])
+    bad_text = "".join(["SELECT", " FROM"])
+    key = "".join(["$", "a"])
+    value = "".join(["1", "2"])
+    externals = {key: value}
+    objects = [text, bad_text, key, value, externals]
+    before = [sys.getrefcount(o) for o in objects]
+    for _ in range(50):
+        parse(text)
+        parse(qor=text)
+        parse_with_externals(text, externals)
+        parse_extern_value(value)
+        with pytest.raises(ValueError):
+            parse(bad_text)
+        with pytest.raises(ValueError):
+            parse_with_externals(bad_text, externals)
+        with pytest.raises(TypeError):
+            parse(text, text)
+        with pytest.raises(TypeError):
+            parse_with_externals(text, {key: 1})
+    assert [sys.getrefcount(o) for o in objects] == before

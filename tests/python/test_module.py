@@ -1,0 +1,59 @@
+"""The module object, its initialization and its exported symbols."""
+
+import importlib.util
+import inspect
+import shutil
+import subprocess
+
+import pytest
+
+import vazazade
+
+
+def test_module_attributes():
+    assert vazazade.__doc__ == ""
+    assert vazazade.__all__ == ["parse", "parse_with_externals", "parse_extern_value", "QOR"]
+    public = [name for name in dir(vazazade) if not name.startswith("__")]
+    assert sorted(public) == sorted(vazazade.__all__)
+
+
+@pytest.mark.parametrize(
+    "name, signature",
+    [
+        ("parse", "(qor)"),
+        ("parse_with_externals", "(qor, externals)"),
+        ("parse_extern_value", "(expr)"),
+    ],
+)
+def test_functions(name, signature):
+    function = getattr(vazazade, name)
+    assert function.__name__ == name
+    assert function.__self__ is vazazade
+    assert function.__module__ == "vazazade"
+    assert function.__text_signature__ == signature
+    assert str(inspect.signature(function)) == signature
+
+
+def test_second_initialization_raises_import_error():
+    spec = importlib.util.spec_from_file_location("vazazade", vazazade.__file__)
+    with pytest.raises(ImportError, match="can only be initialized once per interpreter process"):
+        importlib.util.module_from_spec(spec)
+    assert vazazade.parse("").version() == "0.1.12"
+
+
+def test_init_function_is_the_only_exported_symbol():
+    nm = shutil.which("nm")
+    if nm is None:
+        pytest.skip("nm is not installed")
+    listing = subprocess.run(
+        [nm, "-D", "--defined-only", vazazade.__file__],
+        check=True,
+        capture_output=True,
+        text=True,
+    ).stdout
+    symbols = [line.split()[-1] for line in listing.splitlines() if line.strip()]
+    assert symbols == ["PyInit_vazazade"]
+
+
+def test_built_for_the_stable_abi():
+    assert ".abi3." in vazazade.__file__
