@@ -75,6 +75,8 @@ QORError make_plain_error(std::string message);
 QORError make_syntax_error(std::string_view input, const ParseFailure& failure);
 // The parse stopped at the nesting limit: a point at that position.
 QORError make_nesting_limit_error(std::string_view input, std::size_t position);
+// The message of every nesting-limit error, from the grammar or the builders.
+std::string nesting_limit_message();
 // A semantic error over the byte stretch [start, end) of `input`.
 QORError make_located_error(std::string_view input, std::size_t start, std::size_t end,
                             std::string message);

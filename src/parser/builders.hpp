@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <vector>
+
+#include "grammar/parse_tree.hpp"
+#include "parser/build_context.hpp"
+#include "parser/error.hpp"
+#include "parser/model.hpp"
+#include "parser/pipeline.hpp"
+#include "parser/variable_table.hpp"
+
+namespace zavuro {
+
+// Selectors with what they cost: how many selectors they hold in total (those
+// inside nested queries included) and how deeply queries nest inside them (0
+// when none is a nested query). Nesting through variables counts too, so a
+// built document never nests deeper than kMaxNestingDepth.
+struct BuiltSelectors {
+  std::vector<Selector> selectors;
+  std::size_t selector_count = 0;
+  std::size_t nesting_depth = 0;
+};
+
+struct BuiltQuery {
+  QORQuery query;
+  std::size_t selector_count = 0;  // the selectors of the query, nested ones included
+  std::size_t nesting_depth = 0;   // 1 + the depth of its selectors
+};
+
+std::expected<BuiltQuery, QORError> build_query(const ParseNode& statement,
+                                                const BuildContext& context, bool top_level);
+std::expected<BuiltSelectors, QORError> build_selector_list(const ParseNode& node,
+                                                            const BuildContext& context);
+std::expected<BuiltSelectors, QORError> build_selector_single(const ParseNode& node,
+                                                              const BuildContext& context);
+// A function call is one selector with no nested query.
+std::expected<Selector, QORError> build_function_selector(const ParseNode& xyz,
+                                                          const BuildContext& context);
+
+std::expected<VariableBinding, QORError> build_var_value(const ParseNode& node,
+                                                         const BuildContext& context);
+std::expected<QORQueryFile, QORError> build_file(const ParseNode& file, ExternalValues externals);
+
+}  // namespace zavuro

@@ -1,0 +1,85 @@
+#include "parser/pipeline.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "grammar/parser.hpp"
+#include "parser/builders.hpp"
+
+namespace zavuro {
+namespace {
+
+// Node offsets are 32-bit, so the grammar cannot take an input of 4 GiB.
+bool input_too_large(std::string_view text) {
+  return text.size() > std::numeric_limits<std::uint32_t>::max();
+}
+
+QORError input_too_large_error() {
+  return make_plain_error("input is too large: 4 GiB or more");
+}
+
+QORError grammar_error(std::string_view text, const GrammarError& error) {
+  if (const auto* failure = std::get_if<ParseFailure>(&error)) {
+    return make_syntax_error(text, *failure);
+  }
+  return make_nesting_limit_error(text, std::get<NestingLimitExceeded>(error).position);
+}
+
+std::optional<ParseNode> first_top_level_node(const ParseTree& tree) {
+  auto nodes = tree.top_level();
+  if (nodes.empty()) {
+    return std::nullopt;
+  }
+  return *nodes.begin();
+}
+
+}  // namespace
+
+std::expected<QORQueryFile, QORError> parse_file(std::string_view text) {
+  return parse_file_with_externals(text, {});
+}
+
+std::expected<QORQueryFile, QORError> parse_file_with_externals(std::string_view text,
+                                                                ExternalValues externals) {
+  if (input_too_large(text)) {
+    return std::unexpected(input_too_large_error());
+  }
+  auto parsed = parse(Rule::file, text);
+  if (!parsed) {
+    return std::unexpected(grammar_error(text, parsed.error()));
+  }
+  // Nodes point at their tree, so the tree stays in this frame while they live.
+  const ParseTree tree = std::move(*parsed);
+  std::optional<ParseNode> file = first_top_level_node(tree);
+  if (!file) {
+    return std::unexpected(make_plain_error("File should have a child rule"));
+  }
+  return build_file(*file, std::move(externals));
+}
+
+std::expected<VarValue, QORError> parse_var_value(std::string_view text) {
+  if (input_too_large(text)) {
+    return std::unexpected(input_too_large_error());
+  }
+  auto parsed = parse(Rule::var_value, text);
+  if (!parsed) {
+    return std::unexpected(grammar_error(text, parsed.error()));
+  }
+  const ParseTree tree = std::move(*parsed);
+  std::optional<ParseNode> value = first_top_level_node(tree);
+  if (!value) {
+    return std::unexpected(make_plain_error("var_value should have a child"));
+  }
+  const VariableTable variables;
+  ExpansionBudget budget(text.size());
+  auto built = build_var_value(*value, BuildContext{variables, budget});
+  if (!built) {
+    return std::unexpected(std::move(built.error()));
+  }
+  return std::move(built->value);
+}
+
+}  // namespace zavuro

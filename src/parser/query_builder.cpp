@@ -1,0 +1,173 @@
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "grammar/parser.hpp"
+#include "parser/builders.hpp"
+#include "parser/child_cursor.hpp"
+#include "parser/token_conversions.hpp"
+#include "parser/tree_invariants.hpp"
+#include "parser/variable_lookup.hpp"
+
+namespace zavuro {
+namespace {
+
+constexpr std::string_view kStatementShape =
+    "should have { select ~ quantity ~ from ~ selector ~ semicolon }, missing ";
+
+std::expected<std::uint16_t, QORError> selection_number(const ParseNode& node) {
+  auto number = parse_u16(node.text());
+  if (!number) {
+    return std::unexpected(make_number_error("selection could not fit as u16", number.error()));
+  }
+  return *number;
+}
+
+std::expected<Quantity, QORError> build_single_quantity(const ParseNode& node) {
+  auto number = selection_number(node);
+  if (!number) {
+    return std::unexpected(std::move(number.error()));
+  }
+  if (*number == 0) {
+    return std::unexpected(make_located_error(node, "cannot select zero"));
+  }
+  return Quantity{Single{*number}};
+}
+
+std::expected<Quantity, QORError> build_range_quantity(const ParseNode& node, bool top_level) {
+  ChildCursor ends(node);
+  ParseNode low_node = require_child(ends.next(), node);
+  ParseNode high_node = require_child(ends.next(), node);
+  auto low = selection_number(low_node);
+  if (!low) {
+    return std::unexpected(std::move(low.error()));
+  }
+  auto high = selection_number(high_node);
+  if (!high) {
+    return std::unexpected(std::move(high.error()));
+  }
+  if (top_level && *low == 0) {
+    return std::unexpected(make_located_error(
+        low_node, "cannot select a range starting from zero on a top-level SELECT"));
+  }
+  if (*high < *low) {
+    return std::unexpected(
+        make_located_error(high_node, "for any SELECT n-k statements, k>=n must be true. " +
+                                          std::to_string(*high) + "<" + std::to_string(*low)));
+  }
+  return Quantity{Many{*low, *high}};
+}
+
+std::expected<Quantity, QORError> build_variable_quantity(const ParseNode& variable,
+                                                          const BuildContext& context,
+                                                          bool top_level) {
+  auto binding = lookup_variable(context.variables, variable);
+  if (!binding) {
+    return std::unexpected(std::move(binding.error()));
+  }
+  const auto* quantity = std::get_if<Quantity>(&(*binding)->value.value);
+  if (quantity == nullptr) {
+    return std::unexpected(wrong_kind_error(variable, "quantity", (*binding)->value));
+  }
+  const auto* range = std::get_if<Many>(&quantity->value);
+  if (top_level && range != nullptr && range->from == 0) {
+    return std::unexpected(make_located_error(
+        variable, "cannot select a range starting from zero on a top-level SELECT"));
+  }
+  return *quantity;
+}
+
+std::expected<Quantity, QORError> build_quantity(const ParseNode& node, const BuildContext& context,
+                                                 bool top_level) {
+  std::optional<ParseNode> inner = ChildCursor(node).next();
+  if (!inner) {
+    return std::unexpected(
+        make_plain_error("should have { quantity_single | quantity_multiple | variable }"));
+  }
+  switch (inner->rule()) {
+    case Rule::quantity_single:
+      return build_single_quantity(*inner);
+    case Rule::quantity_many:
+      return build_range_quantity(*inner, top_level);
+    case Rule::variable:
+      return build_variable_quantity(*inner, context, top_level);
+    default:
+      fail_unreachable("should have { quantity_many | quantity_single | variable }, got ",
+                       inner->rule());
+  }
+}
+
+std::expected<BuiltSelectors, QORError> build_selector(const ParseNode& node,
+                                                       const BuildContext& context) {
+  std::optional<ParseNode> inner = ChildCursor(node).next();
+  if (!inner) {
+    return std::unexpected(make_plain_error("should have { selector_list | selector_single }"));
+  }
+  switch (inner->rule()) {
+    case Rule::selector_list:
+      return build_selector_list(*inner, context);
+    case Rule::selector_single:
+      return build_selector_single(*inner, context);
+    default:
+      fail_unreachable("should have { selector_list | selector_single }");
+  }
+}
+
+}  // namespace
+
+std::expected<BuiltQuery, QORError> build_query(const ParseNode& statement,
+                                                const BuildContext& context, bool top_level) {
+  require_rule(statement, Rule::statement);
+  const BuildContext inner_context{context.variables, context.budget,
+                                   context.enclosing_queries + 1};
+  if (inner_context.enclosing_queries > kMaxNestingDepth) {
+    return std::unexpected(make_located_error(statement, nesting_limit_message()));
+  }
+
+  ChildCursor children(statement);
+  std::optional<ParseNode> keyword = children.next();
+  if (!keyword) {
+    return std::unexpected(make_plain_error(std::string(kStatementShape) + "select"));
+  }
+  QueryType type = QueryType::Select;
+  if (keyword->rule() == Rule::limit) {
+    if (!top_level) {
+      return std::unexpected(make_located_error(*keyword, "LIMIT must be a top-level query"));
+    }
+    type = QueryType::Limit;
+  } else if (keyword->rule() != Rule::select) {
+    fail_unreachable("", keyword->rule());
+  }
+
+  std::optional<ParseNode> quantity_node = children.next();
+  if (!quantity_node) {
+    return std::unexpected(make_plain_error(std::string(kStatementShape) + "quantity"));
+  }
+  require_rule(*quantity_node, Rule::quantity);
+  std::optional<ParseNode> from_node = children.next();
+  if (!from_node) {
+    return std::unexpected(make_plain_error(std::string(kStatementShape) + "from"));
+  }
+  require_rule(*from_node, Rule::from);
+  std::optional<ParseNode> selector_node = children.next();
+  if (!selector_node) {
+    return std::unexpected(make_plain_error(std::string(kStatementShape) + "selector"));
+  }
+  require_rule(*selector_node, Rule::selector);
+
+  auto quantity = build_quantity(*quantity_node, context, top_level);
+  if (!quantity) {
+    return std::unexpected(add_context("failed parsing quantity", std::move(quantity.error())));
+  }
+  auto selectors = build_selector(*selector_node, inner_context);
+  if (!selectors) {
+    return std::unexpected(add_context("failed parsing selector", std::move(selectors.error())));
+  }
+  return BuiltQuery{
+      .query = QORQuery{*quantity, type, std::move(selectors->selectors)},
+      .selector_count = selectors->selector_count,
+      .nesting_depth = selectors->nesting_depth + 1,
+  };
+}
+
+}  // namespace zavuro

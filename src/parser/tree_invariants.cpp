@@ -1,0 +1,33 @@
+#include "parser/tree_invariants.hpp"
+
+#include <optional>
+#include <string>
+
+#include "parser/internal_fault.hpp"
+
+namespace zavuro {
+
+void fail_unreachable(std::string_view detail) {
+  throw InternalFault("internal error: entered unreachable code: " + std::string(detail));
+}
+
+void fail_unreachable(std::string_view detail, Rule rule) {
+  fail_unreachable(std::string(detail) + std::string(rule_name(rule)));
+}
+
+void require_rule(const ParseNode& node, Rule expected) {
+  if (node.rule() != expected) {
+    throw InternalFault("expected a " + std::string(rule_name(expected)) + " node, got " +
+                        std::string(rule_name(node.rule())));
+  }
+}
+
+ParseNode require_child(const std::optional<ParseNode>& child, const ParseNode& parent) {
+  if (!child) {
+    throw InternalFault("a " + std::string(rule_name(parent.rule())) +
+                        " node is missing a required child");
+  }
+  return *child;
+}
+
+}  // namespace zavuro

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "grammar/parse_tree.hpp"
+#include "grammar/rule.hpp"
+
+namespace zavuro {
+
+// These throw InternalFault: they guard tree shapes the grammar never
+// produces, which are programming errors rather than faults of a document.
+
+// "internal error: entered unreachable code: " followed by `detail`.
+[[noreturn]] void fail_unreachable(std::string_view detail);
+// Same, followed by the rule's identifier.
+[[noreturn]] void fail_unreachable(std::string_view detail, Rule rule);
+
+void require_rule(const ParseNode& node, Rule expected);
+// A child the grammar always yields.
+ParseNode require_child(const std::optional<ParseNode>& child, const ParseNode& parent);
+
+}  // namespace zavuro

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "parser/model.hpp"
+
+namespace zavuro {
+
+// A variable's value with what it costs to copy it: how many selectors it
+// holds (copies of nested ones included) and how deeply queries nest in it.
+struct VariableBinding {
+  VarValue value;
+  std::size_t selector_count = 0;
+  std::size_t nesting_depth = 0;
+};
+
+// The variables of one document, keyed by the whole token ("$" included).
+// Only the file builder binds; everything else only looks names up.
+class VariableTable {
+ public:
+  const VariableBinding* find(std::string_view name) const;
+  void bind(std::string_view name, VariableBinding binding);
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  std::unordered_map<std::string, VariableBinding, NameHash, std::equal_to<>> bindings_;
+};
+
+}  // namespace zavuro
