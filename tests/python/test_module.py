@@ -57,3 +57,10 @@ def test_init_function_is_the_only_exported_symbol():
 
 def test_built_for_the_stable_abi():
     assert ".abi3." in vazazade.__file__
+
+
+def test_fault_class_is_hidden_and_not_an_exception():
+    faults = [c for c in BaseException.__subclasses__() if c.__module__ == "vazazade"]
+    assert [c.__name__ for c in faults] == ["InternalFault"]
+    assert not issubclass(faults[0], Exception)
+    assert not any(value is faults[0] for value in vars(vazazade).values())

@@ -51,7 +51,7 @@ structured_documents = st.builds(
 )
 
 PROPERTY_SETTINGS = settings(
-    deadline=None, max_examples=300, suppress_health_check=[HealthCheck.too_slow]
+    deadline=None, max_examples=500, suppress_health_check=[HealthCheck.too_slow]
 )
 
 
