@@ -21,6 +21,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "grammar/peg_engine.hpp"
 
@@ -35,25 +36,25 @@ using RuleFunction = bool (*)(Engine&);
 
 struct Literal {
   std::string_view text;
-  bool operator()(Engine& engine) const { return engine.literal(text); }
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const { return engine.literal(text); }
 };
 
 struct CharRange {
   char low;
   char high;
-  bool operator()(Engine& engine) const { return engine.char_range(low, high); }
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const { return engine.char_range(low, high); }
 };
 
 struct AnyChar {
-  bool operator()(Engine& engine) const { return engine.any_char(); }
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const { return engine.any_char(); }
 };
 
 struct StartOfInput {
-  bool operator()(Engine& engine) const { return engine.at_start(); }
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const { return engine.at_start(); }
 };
 
 struct EndOfInput {
-  bool operator()(Engine& engine) const { return engine.at_end(); }
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const { return engine.at_end(); }
 };
 
 inline constexpr AnyChar any_char;
@@ -84,18 +85,18 @@ struct Sequence {
   First first;
   std::tuple<Rest...> rest;
 
-  bool operator()(Engine& engine) const {
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const {
     const Engine::Mark start = engine.mark();
-    const bool matched =
-        first(engine) && std::apply(
-                             [&engine](const Rest&... element) {
-                               return ((implicit_skip(engine), element(engine)) && ...);
-                             },
-                             rest);
-    if (!matched) {
-      engine.restore(start);
+    if (first(engine) && match_rest(engine, std::index_sequence_for<Rest...>{})) {
+      return true;
     }
-    return matched;
+    engine.restore(start);
+    return false;
+  }
+
+  template <std::size_t... Index>
+  ZAVURO_PEG_INLINE bool match_rest(Engine& engine, std::index_sequence<Index...>) const {
+    return ((implicit_skip(engine), std::get<Index>(rest)(engine)) && ...);
   }
 };
 
@@ -103,14 +104,16 @@ template <class... Alternatives>
 struct Choice {
   std::tuple<Alternatives...> alternatives;
 
-  bool operator()(Engine& engine) const {
-    return std::apply(
-        [&engine](const Alternatives&... alternative) {
-          bool matched = false;
-          static_cast<void>((((matched = alternative(engine)) || engine.stopped()) || ...));
-          return matched;
-        },
-        alternatives);
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const {
+    return match_first(engine, std::index_sequence_for<Alternatives...>{});
+  }
+
+  template <std::size_t... Index>
+  ZAVURO_PEG_INLINE bool match_first(Engine& engine, std::index_sequence<Index...>) const {
+    bool matched = false;
+    static_cast<void>(
+        (((matched = std::get<Index>(alternatives)(engine)) || engine.stopped()) || ...));
+    return matched;
   }
 };
 
@@ -118,7 +121,7 @@ template <class Element>
 struct Optional {
   Element element;
 
-  bool operator()(Engine& engine) const {
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const {
     element(engine);
     return !engine.stopped();
   }
@@ -127,7 +130,7 @@ struct Optional {
 // Greedy, no giving back. Every iteration after the first is preceded by the
 // implicit skip; an iteration whose element fails is undone, skip included.
 template <class Element>
-bool repeat_greedily(Engine& engine, const Element& element) {
+ZAVURO_PEG_INLINE bool repeat_greedily(Engine& engine, const Element& element) {
   if (!element(engine)) {
     return !engine.stopped();
   }
@@ -144,7 +147,9 @@ bool repeat_greedily(Engine& engine, const Element& element) {
 template <class Element>
 struct ZeroOrMore {
   Element element;
-  bool operator()(Engine& engine) const { return repeat_greedily(engine, element); }
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const {
+    return repeat_greedily(engine, element);
+  }
 };
 
 // a{min,max}: min copies of a, then max - min copies of a? (or a* when
@@ -155,7 +160,7 @@ template <std::size_t Min, std::size_t Max, class Element>
 struct Repetition {
   Element element;
 
-  bool operator()(Engine& engine) const {
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const {
     const Engine::Mark start = engine.mark();
     for (std::size_t index = 0; index < Min; ++index) {
       if (index > 0) {
@@ -193,7 +198,9 @@ struct Repetition {
 template <class Element>
 struct NotFollowedBy {
   Element element;
-  bool operator()(Engine& engine) const { return engine.negative_lookahead(element); }
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const {
+    return engine.negative_lookahead(element);
+  }
 };
 
 template <class First, class... Rest>
@@ -244,12 +251,12 @@ constexpr auto not_(Element element) {
 
 // The body of a rule; see Engine::invoke.
 template <Rule R, Kind K, class Body>
-bool rule(Engine& engine, Body body) {
+ZAVURO_PEG_INLINE bool rule(Engine& engine, Body body) {
   return engine.invoke<R, K>(as_parser(body));
 }
 
 template <Rule R, Kind K, class Body>
-bool nested_rule(Engine& engine, Body body) {
+ZAVURO_PEG_INLINE bool nested_rule(Engine& engine, Body body) {
   return engine.invoke_nested<R, K>(as_parser(body));
 }
 

@@ -33,28 +33,51 @@ std::vector<Rule> sorted_unique(std::vector<Rule> rules) {
 
 }  // namespace
 
-bool Engine::any_char() {
-  if (at_end()) {
-    return false;
-  }
+Engine::Engine(std::string_view input) : input_(input) {
+  // Realistic documents yield about one node per four bytes; reserving that
+  // much up front saves most of the copying as the tree grows.
+  nodes_.reserve(input.size() / 4);
+}
+
+void Engine::skip_multibyte_char() {
   const std::size_t length = utf8_length(static_cast<unsigned char>(input_[position_]));
   position_ += static_cast<std::uint32_t>(std::min(length, input_.size() - position_));
-  return true;
 }
 
-std::uint32_t Engine::open_node(Rule rule, std::uint32_t start) {
-  if (nodes_.size() >= std::numeric_limits<std::uint32_t>::max()) {
-    throw InternalFault("parse tree has more nodes than 32-bit indices can address");
+Engine::RuleEntry Engine::enter_rule(Rule rule, Mode rule_mode) {
+  RuleEntry entry{position_, 0, attempts_at(position_), mode_, rule_mode, false};
+  mode_ = rule_mode;
+  entry.yields_node = lookahead_ == Lookahead::none && rule_mode != Mode::atomic;
+  if (entry.yields_node) {
+    if (nodes_.size() >= std::numeric_limits<std::uint32_t>::max()) {
+      throw InternalFault("parse tree has more nodes than 32-bit indices can address");
+    }
+    entry.node_index = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.push_back(NodeRecord{rule, position_, position_, entry.node_index + 1});
   }
-  const auto index = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.push_back(NodeRecord{rule, start, start, index + 1});
-  return index;
+  return entry;
 }
 
-void Engine::close_node(std::uint32_t index) {
-  NodeRecord& node = nodes_[index];
-  node.end = position_;
-  node.subtree_end = static_cast<std::uint32_t>(nodes_.size());
+bool Engine::leave_rule(Rule rule, const RuleEntry& entry, bool matched) {
+  mode_ = entry.rule_mode;
+  // A failure counts outside a negative lookahead, a match inside one.
+  if (mode_ != Mode::atomic && matched == (lookahead_ == Lookahead::negative)) {
+    track(rule, entry.start, entry.attempts);
+  }
+  mode_ = entry.caller_mode;
+  if (entry.yields_node) {
+    if (matched) {
+      NodeRecord& node = nodes_[entry.node_index];
+      node.end = position_;
+      node.subtree_end = static_cast<std::uint32_t>(nodes_.size());
+    } else {
+      truncate_nodes(entry.node_index);
+    }
+  }
+  if (!matched) {
+    position_ = entry.start;
+  }
+  return matched;
 }
 
 // Keeps, at the furthest position where tracked rules failed, the most
@@ -62,14 +85,14 @@ void Engine::close_node(std::uint32_t index) {
 // recorded at its start, unless they recorded exactly one rule.
 void Engine::track(Rule rule, std::uint32_t start, Attempts at_entry) {
   const Attempts now = attempts_at(start);
-  const std::size_t count_at_entry = at_entry.expected + at_entry.unexpected;
-  const std::size_t count_now = now.expected + now.unexpected;
+  const std::uint32_t count_at_entry = at_entry.expected + at_entry.unexpected;
+  const std::uint32_t count_now = now.expected + now.unexpected;
   if (count_now > count_at_entry && count_now - count_at_entry == 1) {
     return;
   }
   if (start == failure_position_) {
-    expected_.resize(std::min(expected_.size(), at_entry.expected));
-    unexpected_.resize(std::min(unexpected_.size(), at_entry.unexpected));
+    expected_.resize(std::min<std::size_t>(expected_.size(), at_entry.expected));
+    unexpected_.resize(std::min<std::size_t>(unexpected_.size(), at_entry.unexpected));
   } else if (start > failure_position_) {
     expected_.clear();
     unexpected_.clear();

@@ -10,6 +10,11 @@
 #include "grammar/parser.hpp"
 #include "grammar/rule.hpp"
 
+// Combinators and rule invocation are folded into the rule functions that use
+// them, also in unoptimised builds, so that each level of nesting costs only
+// the frames of a few rule functions.
+#define ZAVURO_PEG_INLINE [[gnu::always_inline]] inline
+
 namespace zavuro::peg {
 
 // What the parser does at the moment: skip whitespace between elements and
@@ -39,7 +44,7 @@ class Engine {
     std::size_t node_count;
   };
 
-  explicit Engine(std::string_view input) : input_(input) {}
+  explicit Engine(std::string_view input);
 
   bool spaced() const { return mode_ == Mode::spaced; }
   bool at_start() const { return position_ == 0; }
@@ -48,19 +53,26 @@ class Engine {
   Mark mark() const { return Mark{position_, nodes_.size()}; }
   void restore(Mark mark) {
     position_ = mark.position;
-    nodes_.resize(mark.node_count);
+    truncate_nodes(mark.node_count);
   }
 
-  bool literal(std::string_view text) {
-    if (input_.substr(position_).starts_with(text)) {
-      position_ += static_cast<std::uint32_t>(text.size());
-      return true;
+  // Literals are short; comparing bytes in place beats a call to memcmp.
+  ZAVURO_PEG_INLINE bool literal(std::string_view text) {
+    if (input_.size() - position_ < text.size()) {
+      return false;
     }
-    return false;
+    const char* at = input_.data() + position_;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+      if (at[index] != text[index]) {
+        return false;
+      }
+    }
+    position_ += static_cast<std::uint32_t>(text.size());
+    return true;
   }
 
   // One byte in [low, high]; the grammar only uses ASCII ranges.
-  bool char_range(char low, char high) {
+  ZAVURO_PEG_INLINE bool char_range(char low, char high) {
     if (position_ < input_.size() && input_[position_] >= low && input_[position_] <= high) {
       ++position_;
       return true;
@@ -69,20 +81,33 @@ class Engine {
   }
 
   // One whole UTF-8 character.
-  bool any_char();
+  ZAVURO_PEG_INLINE bool any_char() {
+    if (at_end()) {
+      return false;
+    }
+    if (static_cast<unsigned char>(input_[position_]) < 0x80) {
+      ++position_;
+    } else {
+      skip_multibyte_char();
+    }
+    return true;
+  }
 
   // Evaluates the body of the rule `R` of kind `K`: switches the mode, opens
   // and closes its node, and records it in the failure tracking.
   template <Rule R, Kind K, class Body>
-  bool invoke(const Body& body);
+  ZAVURO_PEG_INLINE bool invoke(const Body& body);
 
-  // As invoke, for the rules through which the grammar nests. Entering one
-  // more level than kMaxNestingDepth stops the whole parse.
+  // As invoke, for the rules through which the grammar nests; `body` is a
+  // sequence. Opening one more level than kMaxNestingDepth stops the whole
+  // parse. A level opens when the first element of the body matches: a rule
+  // that fails on its first element never nests, so trying one (as every
+  // selector tries a query first) is not counted against the limit.
   template <Rule R, Kind K, class Body>
-  bool invoke_nested(const Body& body);
+  ZAVURO_PEG_INLINE bool invoke_nested(const Body& body);
 
   template <class Body>
-  bool negative_lookahead(const Body& body);
+  ZAVURO_PEG_INLINE bool negative_lookahead(const Body& body);
 
   // Set once nesting went too deep; every expression then fails at once.
   bool stopped() const { return nesting_stop_.has_value(); }
@@ -92,10 +117,22 @@ class Engine {
   std::vector<NodeRecord> take_nodes() { return std::move(nodes_); }
 
  private:
-  // The failure lists as they stood when a rule was entered.
+  // The failure lists' lengths when a rule was entered at the failure
+  // position; both 0 when it was entered anywhere else.
   struct Attempts {
-    std::size_t expected;
-    std::size_t unexpected;
+    std::uint32_t expected;
+    std::uint32_t unexpected;
+  };
+
+  // What a rule invocation must know again when its body has run. Kept small
+  // and filled out of line: it lives in the frame of every nesting level.
+  struct RuleEntry {
+    std::uint32_t start;
+    std::uint32_t node_index;
+    Attempts attempts;
+    Mode caller_mode;
+    Mode rule_mode;
+    bool yields_node;
   };
 
   class ModeScope {
@@ -112,8 +149,19 @@ class Engine {
     Mode saved_;
   };
 
+  // Whether `opening` matches here, judged without nodes or failure tracking.
+  // Kept out of line so that it adds nothing to the frames of nested rules.
+  template <class Opening>
+  [[gnu::noinline]] bool opens_here(const Opening& opening) {
+    const Mark start = mark();
+    const ModeScope quiet(*this, Mode::atomic);
+    const bool matched = opening(*this);
+    restore(start);
+    return matched;
+  }
+
   template <Kind K>
-  Mode entry_mode() const {
+  Mode rule_mode() const {
     if constexpr (K == Kind::compound) {
       return Mode::compound;
     } else if constexpr (K == Kind::non_atomic) {
@@ -127,11 +175,16 @@ class Engine {
     if (position != failure_position_) {
       return Attempts{0, 0};
     }
-    return Attempts{expected_.size(), unexpected_.size()};
+    return Attempts{static_cast<std::uint32_t>(expected_.size()),
+                    static_cast<std::uint32_t>(unexpected_.size())};
   }
 
-  std::uint32_t open_node(Rule rule, std::uint32_t start);
-  void close_node(std::uint32_t index);
+  RuleEntry enter_rule(Rule rule, Mode rule_mode);
+  bool leave_rule(Rule rule, const RuleEntry& entry, bool matched);
+  void skip_multibyte_char();
+  void truncate_nodes(std::size_t count) {
+    nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(count), nodes_.end());
+  }
   void track(Rule rule, std::uint32_t start, Attempts at_entry);
 
   std::string_view input_;
@@ -156,44 +209,21 @@ bool Engine::invoke(const Body& body) {
     const ModeScope atomic_body(*this, Mode::atomic);
     return body(*this);
   } else {
-    const ModeScope entered(*this, entry_mode<K>());
-    const std::uint32_t start = position_;
-    const Attempts at_entry = attempts_at(start);
-    const bool yields_node = lookahead_ == Lookahead::none && mode_ != Mode::atomic;
-    const std::uint32_t index = yields_node ? open_node(R, start) : 0;
-
-    bool matched;
+    const RuleEntry entry = enter_rule(R, rule_mode<K>());
     if constexpr (K == Kind::atomic) {
-      const ModeScope atomic_body(*this, Mode::atomic);
-      matched = body(*this);
-    } else {
-      matched = body(*this);
+      mode_ = Mode::atomic;
     }
+    const bool matched = body(*this);
     if (stopped()) {
       return false;
     }
-
-    // A failure counts outside a negative lookahead, a match inside one.
-    if (mode_ != Mode::atomic && matched == (lookahead_ == Lookahead::negative)) {
-      track(R, start, at_entry);
-    }
-    if (matched) {
-      if (yields_node) {
-        close_node(index);
-      }
-      return true;
-    }
-    if (yields_node) {
-      nodes_.resize(index);
-    }
-    position_ = start;
-    return false;
+    return leave_rule(R, entry, matched);
   }
 }
 
 template <Rule R, Kind K, class Body>
 bool Engine::invoke_nested(const Body& body) {
-  if (depth_ == kMaxNestingDepth) {
+  if (depth_ == kMaxNestingDepth && opens_here(body.first)) {
     nesting_stop_ = position_;
     return false;
   }
