@@ -45,9 +45,14 @@ void Engine::skip_multibyte_char() {
 }
 
 Engine::RuleEntry Engine::enter_rule(Rule rule, Mode rule_mode) {
-  RuleEntry entry{position_, 0, attempts_at(position_), mode_, rule_mode, false};
-  mode_ = rule_mode;
+  RuleEntry entry;
+  entry.start = position_;
+  entry.node_index = 0;
+  entry.attempts = attempts_at(position_);
+  entry.caller_mode = mode_;
+  entry.rule_mode = rule_mode;
   entry.yields_node = lookahead_ == Lookahead::none && rule_mode != Mode::atomic;
+  mode_ = rule_mode;
   if (entry.yields_node) {
     if (nodes_.size() >= std::numeric_limits<std::uint32_t>::max()) {
       throw InternalFault("parse tree has more nodes than 32-bit indices can address");

@@ -127,9 +127,9 @@ class Engine {
   // What a rule invocation must know again when its body has run. Kept small
   // and filled out of line: it lives in the frame of every nesting level.
   struct RuleEntry {
+    Attempts attempts;
     std::uint32_t start;
     std::uint32_t node_index;
-    Attempts attempts;
     Mode caller_mode;
     Mode rule_mode;
     bool yields_node;

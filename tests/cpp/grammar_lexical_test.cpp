@@ -32,8 +32,8 @@ std::string call(std::string_view name_node) {
 }
 
 std::string class_value(std::string_view department, std::string_view class_id) {
-  return "var_value(class_argument(" + std::string(department) + " class_id[" + std::string(class_id) +
-         "]))";
+  return "var_value(class_argument(" + std::string(department) + " class_id[" +
+         std::string(class_id) + "]))";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Tokens, GrammarLexicalReject,
                              RejectCase{file, "Extern $a;", 0, {Rule::file}},
                              // "-" ends a variable; a range needs its digits on both sides.
                              RejectCase{file, "SELECT $a-b FROM $c : \"x\";", 9, {from}},
-                             RejectCase{file, "SELECT 1- 3 FROM $c : \"x\";", 9, {quantity_single}}));
+                             RejectCase{
+                                 file, "SELECT 1- 3 FROM $c : \"x\";", 9, {quantity_single}}));
 
 TEST(GrammarLexical, CommentRunsToLineFeedIncludingCarriageReturn) {
   auto tree = parse(Rule::file, "extern $a; // note\r\nextern $b;// last");

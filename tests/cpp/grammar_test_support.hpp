@@ -11,7 +11,9 @@
 namespace zavuro {
 
 // Lets GoogleTest print rules by name.
-inline void PrintTo(Rule rule, std::ostream* os) { *os << rule_name(rule); }
+inline void PrintTo(Rule rule, std::ostream* os) {
+  *os << rule_name(rule);
+}
 
 }  // namespace zavuro
 
