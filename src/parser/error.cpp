@@ -32,11 +32,13 @@ QORError make_syntax_error(std::string_view input, const ParseFailure& failure) 
       input, failure.position, syntax_message(failure.expected, failure.unexpected))});
 }
 
+std::string nesting_limit_message() {
+  return "nesting limit exceeded: queries and selector lists may be nested at most " +
+         std::to_string(kMaxNestingDepth) + " levels deep";
+}
+
 QORError make_nesting_limit_error(std::string_view input, std::size_t position) {
-  std::string message =
-      "nesting limit exceeded: queries and selector lists may be nested at most " +
-      std::to_string(kMaxNestingDepth) + " levels deep";
-  return QORError(LocatedLink{make_point_diagnostic(input, position, std::move(message))});
+  return QORError(LocatedLink{make_point_diagnostic(input, position, nesting_limit_message())});
 }
 
 QORError make_located_error(std::string_view input, std::size_t start, std::size_t end,
