@@ -109,9 +109,15 @@ class ParseTree {
   std::vector<NodeRecord> nodes_;
 };
 
-inline Rule ParseNode::rule() const { return tree_->record(index_).rule; }
-inline std::size_t ParseNode::start() const { return tree_->record(index_).start; }
-inline std::size_t ParseNode::end() const { return tree_->record(index_).end; }
+inline Rule ParseNode::rule() const {
+  return tree_->record(index_).rule;
+}
+inline std::size_t ParseNode::start() const {
+  return tree_->record(index_).start;
+}
+inline std::size_t ParseNode::end() const {
+  return tree_->record(index_).end;
+}
 inline std::string_view ParseNode::text() const {
   const NodeRecord& node = tree_->record(index_);
   return tree_->input().substr(node.start, node.end - node.start);

@@ -96,8 +96,7 @@ struct QORQuery {
 // Class, Placement, Tag, TagCode, Dist, DistCode, Range, RangeDist, RangeTag,
 // Query.
 struct Selector {
-  std::variant<Class, Placement, Tag, TagCode, Dist, DistCode, Range, RangeDist, RangeTag,
-               QORQuery>
+  std::variant<Class, Placement, Tag, TagCode, Dist, DistCode, Range, RangeDist, RangeTag, QORQuery>
       value;
 
   bool operator==(const Selector&) const = default;

@@ -14,7 +14,7 @@ namespace {
 
 // Node offsets are 32-bit, so the grammar cannot take an input of 4 GiB.
 bool input_too_large(std::string_view text) {
-  return text.size() > std::numeric_limits<std::uint32_t>::max();
+  return text.size() >= std::numeric_limits<std::uint32_t>::max();
 }
 
 QORError input_too_large_error() {

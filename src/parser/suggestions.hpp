@@ -9,7 +9,8 @@ namespace zavuro {
 
 // The nine selector function names, in the order that breaks ranking ties.
 inline constexpr std::array<std::string_view, 9> FUNCTION_NAMES = {
-    "CLASS", "RANGE", "TAG_DEPT", "TAG", "PLACEMENT", "DIST", "DIST_DEPT", "RANGE_DIST", "RANGE_TAG"};
+    "CLASS", "RANGE",     "TAG_DEPT",   "TAG",      "PLACEMENT",
+    "DIST",  "DIST_DEPT", "RANGE_DIST", "RANGE_TAG"};
 
 double jaro_similarity(std::string_view a, std::string_view b);
 double jaro_winkler_similarity(std::string_view a, std::string_view b);
