@@ -18,7 +18,7 @@ werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DVAZAZADE_WERROR="$werror"
 cmake --build build/tests
-ctest --test-dir build/tests --output-on-failure
+ctest --test-dir build/tests --output-on-failure --no-tests=error
 
 # Python: one abi3 wheel, built once, installed and tested on the oldest
 # supported CPython (3.8) and on the newest (3.13).

@@ -119,6 +119,35 @@ def test_str_and_dict_subclasses_are_accepted():
     assert parse_extern_value(expr=Text("3")) == "Quantity(Single(3))"
 
 
+def test_subclass_contents_are_read_without_calling_their_methods():
+    class LoudText(str):
+        def __str__(self):
+            raise AssertionError("__str__ called")
+
+        def encode(self, *args, **kwargs):
+            raise AssertionError("encode called")
+
+    class LoudMapping(dict):
+        def __iter__(self):
+            raise AssertionError("__iter__ called")
+
+        def __len__(self):
+            raise AssertionError("__len__ called")
+
+        def __getitem__(self, key):
+            raise AssertionError("__getitem__ called")
+
+        def items(self):
+            raise AssertionError("items called")
+
+        def keys(self):
+            raise AssertionError("keys called")
+
+    document = LoudText('extern $a; SELECT 1 FROM $a : "x";')
+    result = parse_with_externals(document, LoudMapping({LoudText("$a"): LoudText('TAG("W")')}))
+    assert '"selector":[{"Tag":"W"}]' in result.json()
+
+
 def test_objects_with_str_conversion_are_not_accepted():
     class Convertible:
         def __str__(self):
@@ -149,4 +178,12 @@ def test_arguments_are_not_kept_or_leaked():
             parse(text, text)
         with pytest.raises(TypeError):
             parse_with_externals(text, {key: 1})
+        with pytest.raises(ValueError):
+            parse_with_externals(text, {key: bad_text})
+        with pytest.raises(UnicodeEncodeError):
+            parse_with_externals(text, {key: "\ud800"})
+        with pytest.raises(UnicodeEncodeError):
+            parse_with_externals(text, {"\udc00": value})
+        with pytest.raises(TypeError):
+            vazazade.QOR(text)
     assert [sys.getrefcount(o) for o in objects] == before

@@ -169,3 +169,24 @@ def test_description_escaping(description, json_text, debug_text):
     result = vazazade.parse('SELECT 1 FROM TAG("W") : "' + description + '";')
     assert '"description":' + json_text + "," in result.json()
     assert "description: " + debug_text + "," in str(result)
+
+
+def test_json_escapes_only_quote_backslash_and_control_characters():
+    # Every character a string token can hold: all but the double quote, CR,
+    # LF and the surrogates.
+    code_points = [
+        c for c in range(0x110000) if c not in (0x0A, 0x0D, 0x22) and not 0xD800 <= c <= 0xDFFF
+    ]
+    short_escapes = {0x08: "\\b", 0x09: "\\t", 0x0C: "\\f", 0x5C: "\\\\"}
+
+    def escaped(c):
+        if c in short_escapes:
+            return short_escapes[c]
+        return "\\u%04x" % c if c < 0x20 else chr(c)
+
+    text = "".join(map(chr, code_points))
+    compact = vazazade.parse('SELECT 1 FROM TAG("W") : "' + text + '";').json()
+    expected = '"description":"' + "".join(map(escaped, code_points)) + '","priority"'
+    assert expected in compact
+    (requirement,) = json.loads(compact)["requirements"]
+    assert requirement["description"] == text

@@ -4,6 +4,7 @@ import importlib.util
 import inspect
 import shutil
 import subprocess
+import sys
 
 import pytest
 
@@ -64,3 +65,38 @@ def test_fault_class_is_hidden_and_not_an_exception():
     assert [c.__name__ for c in faults] == ["InternalFault"]
     assert not issubclass(faults[0], Exception)
     assert not any(value is faults[0] for value in vars(vazazade).values())
+
+
+# Run in a child process whose address space is capped a little above what it
+# already uses, so that copying and parsing a large text runs out of memory.
+OUT_OF_MEMORY_CHILD = """
+import resource, sys
+import vazazade
+
+text = 'SELECT 1 FROM [CLASS(MATH 1200), TAG("x")] : "d";\\n' * 300_000
+with open("/proc/self/statm") as statm:
+    in_use = int(statm.read().split()[0]) * resource.getpagesize()
+limit = in_use + int(sys.argv[1]) * 2**20
+resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+try:
+    vazazade.parse(text).json()
+except MemoryError:
+    print("MemoryError")
+else:
+    print("parsed")
+"""
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="needs /proc and RLIMIT_AS")
+def test_running_out_of_memory_raises_memory_error():
+    outcomes = set()
+    for headroom_mib in (8, 24, 48, 96):
+        child = subprocess.run(
+            [sys.executable, "-c", OUT_OF_MEMORY_CHILD, str(headroom_mib)],
+            capture_output=True,
+            text=True,
+        )
+        assert child.returncode == 0, child.stderr
+        assert child.stderr == ""
+        outcomes.add(child.stdout.strip())
+    assert "MemoryError" in outcomes

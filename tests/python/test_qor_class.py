@@ -34,15 +34,22 @@ def test_cannot_be_subclassed():
             pass
 
 
-def test_constructor_message_reads_the_type_names_at_call_time():
-    saved = QOR.__qualname__
-    QOR.__qualname__ = "Renamed"
+@pytest.mark.parametrize(
+    "module, qualname, message",
+    [
+        ("builtins", "Renamed", "cannot create 'builtins.Renamed' instances"),
+        ("elsewhere", "QOR", "cannot create 'elsewhere.QOR' instances"),
+    ],
+)
+def test_constructor_message_reads_the_type_names_at_call_time(module, qualname, message):
+    saved = QOR.__module__, QOR.__qualname__
+    QOR.__module__, QOR.__qualname__ = module, qualname
     try:
         with pytest.raises(TypeError) as raised:
             QOR()
     finally:
-        QOR.__qualname__ = saved
-    assert raised.value.args == ("cannot create 'builtins.Renamed' instances",)
+        QOR.__module__, QOR.__qualname__ = saved
+    assert raised.value.args == (message,)
 
 
 def test_repr_is_the_default_one_and_str_the_debug_text():
