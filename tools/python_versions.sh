@@ -5,7 +5,7 @@
 # the pyenv installations first and then on PATH; fails if there is none.
 find_python() {
   local version=$1
-  local pyenv_root=${PYENV_ROOT:-$HOME/.pyenv}
+  local pyenv_root=${PYENV_ROOT:-${HOME:-/root}/.pyenv}
   local candidate
   for candidate in "$pyenv_root"/versions/"$version".*/bin/python3 \
                    /root/.pyenv/versions/"$version".*/bin/python3; do
