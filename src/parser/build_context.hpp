@@ -11,17 +11,20 @@ namespace zavuro {
 
 // Variables are copied into every place that uses them, so a short document
 // can ask for an enormous amount of copying. The budget counts the selectors a
-// document builds, copies included, and stops the build once the count passes
-// a bound that no real document meets: max(1,000,000, input size in bytes).
+// document builds and the bytes of text it copies from variables, and stops
+// the build once the count passes a bound that no real document meets:
+// max(1,000,000, input size in bytes). A document that copies nothing never
+// reaches it, since each selector takes at least one byte of input.
 class ExpansionBudget {
  public:
   static constexpr std::size_t kMinimumLimit = 1'000'000;
 
   explicit ExpansionBudget(std::size_t input_size);
 
-  // Adds `selector_count` selectors about to be built at `node`; fails with a
-  // located error over `node` when the total would pass the limit.
-  std::expected<void, QORError> spend(const ParseNode& node, std::size_t selector_count);
+  // Adds `cost` (selectors about to be built at `node`, bytes of text about to
+  // be copied there) to the count; fails with a located error over `node` when
+  // the total would pass the limit.
+  std::expected<void, QORError> spend(const ParseNode& node, std::size_t cost);
 
   std::size_t limit() const { return limit_; }
   std::size_t spent() const { return spent_; }

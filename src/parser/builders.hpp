@@ -13,20 +13,20 @@
 
 namespace zavuro {
 
-// Selectors with what they cost: how many selectors they hold in total (those
-// inside nested queries included) and how deeply queries nest inside them (0
-// when none is a nested query). Nesting through variables counts too, so a
-// built document never nests deeper than kMaxNestingDepth.
+// Selectors with what they cost: their size (how many selectors they hold,
+// those inside nested queries included, plus the bytes of their texts) and how
+// deeply queries nest inside them (0 when none is a nested query). Nesting through variables counts
+// too, so a built document never nests deeper than kMaxNestingDepth.
 struct BuiltSelectors {
   std::vector<Selector> selectors;
-  std::size_t selector_count = 0;
+  std::size_t size = 0;
   std::size_t nesting_depth = 0;
 };
 
 struct BuiltQuery {
   QORQuery query;
-  std::size_t selector_count = 0;  // the selectors of the query, nested ones included
-  std::size_t nesting_depth = 0;   // 1 + the depth of its selectors
+  std::size_t size = 0;           // the size of the query's selectors, nested ones included
+  std::size_t nesting_depth = 0;  // 1 + the depth of its selectors
 };
 
 std::expected<BuiltQuery, QORError> build_query(const ParseNode& statement,

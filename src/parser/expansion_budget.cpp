@@ -8,14 +8,13 @@ namespace zavuro {
 ExpansionBudget::ExpansionBudget(std::size_t input_size)
     : limit_(std::max(kMinimumLimit, input_size)) {}
 
-std::expected<void, QORError> ExpansionBudget::spend(const ParseNode& node,
-                                                     std::size_t selector_count) {
-  if (selector_count > limit_ - spent_) {
+std::expected<void, QORError> ExpansionBudget::spend(const ParseNode& node, std::size_t cost) {
+  if (cost > limit_ - spent_) {
     return std::unexpected(
         make_located_error(node, "document expands too much: variables are copied into more than " +
-                                     std::to_string(limit_) + " selectors"));
+                                     std::to_string(limit_) + " selectors and bytes of text"));
   }
-  spent_ += selector_count;
+  spent_ += cost;
   return {};
 }
 

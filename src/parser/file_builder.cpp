@@ -41,10 +41,10 @@ std::expected<void, QORError> bind_extern(const ParseNode& declaration, FileStat
   if (measure.nesting_depth > kMaxNestingDepth) {
     return std::unexpected(make_located_error(*variable, nesting_limit_message()));
   }
-  if (auto spent = state.budget.spend(*variable, measure.selector_count); !spent) {
+  if (auto spent = state.budget.spend(*variable, measure.size); !spent) {
     return spent;
   }
-  state.variables.bind(name, VariableBinding{value, measure.selector_count, measure.nesting_depth});
+  state.variables.bind(name, VariableBinding{value, measure.size, measure.nesting_depth});
   return {};
 }
 
@@ -102,18 +102,20 @@ std::expected<std::uint16_t, QORError> build_priority(const std::optional<ParseN
   }
 }
 
-std::expected<std::string, QORError> build_description(const ParseNode& node,
-                                                       const VariableTable& variables) {
+std::expected<std::string, QORError> build_description(const ParseNode& node, FileState& state) {
   switch (node.rule()) {
     case Rule::string:
       return build_string_literal(node);
     case Rule::variable: {
-      auto found = lookup_variable(variables, node);
+      auto found = lookup_variable(state.variables, node);
       if (!found) {
         return std::unexpected(std::move(found.error()));
       }
       const VarValue& value = (*found)->value;
       if (const auto* text = std::get_if<std::string>(&value.value)) {
+        if (auto spent = state.budget.spend(node, text->size()); !spent) {
+          return std::unexpected(std::move(spent.error()));
+        }
         return *text;
       }
       return std::unexpected(wrong_kind_error(node, "string for description", value));
@@ -136,7 +138,7 @@ std::expected<QORRequirement, QORError> build_requirement(const ParseNode& state
   if (!priority) {
     return std::unexpected(std::move(priority.error()));
   }
-  auto description = build_description(description_node, state.variables);
+  auto description = build_description(description_node, state);
   if (!description) {
     return std::unexpected(std::move(description.error()));
   }

@@ -109,6 +109,9 @@ std::expected<FunctionArgument, QORError> variable_argument(const ParseNode& var
   }
   const VarValue& value = (*found)->value;
   if (const auto* text = std::get_if<std::string>(&value.value)) {
+    if (auto spent = context.budget.spend(variable, text->size()); !spent) {
+      return std::unexpected(std::move(spent.error()));
+    }
     return *text;
   }
   if (const auto* course = std::get_if<Class>(&value.value)) {

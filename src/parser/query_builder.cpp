@@ -165,7 +165,7 @@ std::expected<BuiltQuery, QORError> build_query(const ParseNode& statement,
   }
   return BuiltQuery{
       .query = QORQuery{*quantity, type, std::move(selectors->selectors)},
-      .selector_count = selectors->selector_count,
+      .size = selectors->size,
       .nesting_depth = selectors->nesting_depth + 1,
   };
 }

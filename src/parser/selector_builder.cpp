@@ -8,15 +8,17 @@
 #include "parser/child_cursor.hpp"
 #include "parser/class_argument.hpp"
 #include "parser/tree_invariants.hpp"
+#include "parser/value_measure.hpp"
 #include "parser/variable_lookup.hpp"
 
 namespace zavuro {
 namespace {
 
+// A selector that holds no nested query.
 BuiltSelectors one_selector(Selector selector) {
   BuiltSelectors built;
+  built.size = 1 + own_text_bytes(selector);
   built.selectors.push_back(std::move(selector));
-  built.selector_count = 1;
   return built;
 }
 
@@ -29,8 +31,9 @@ std::expected<BuiltSelectors, QORError> build_nested_query(const ParseNode& stat
   if (auto spent = context.budget.spend(statement, 1); !spent) {
     return std::unexpected(std::move(spent.error()));
   }
-  BuiltSelectors result = one_selector(Selector{std::move(built->query)});
-  result.selector_count += built->selector_count;
+  BuiltSelectors result;
+  result.selectors.push_back(Selector{std::move(built->query)});
+  result.size = 1 + built->size;
   result.nesting_depth = built->nesting_depth;
   return result;
 }
@@ -51,7 +54,7 @@ std::expected<BuiltSelectors, QORError> copy_variable_selectors(const ParseNode&
   if (context.enclosing_queries + binding.nesting_depth > kMaxNestingDepth) {
     return std::unexpected(make_located_error(variable, nesting_limit_message()));
   }
-  if (auto spent = context.budget.spend(variable, binding.selector_count); !spent) {
+  if (auto spent = context.budget.spend(variable, binding.size); !spent) {
     return std::unexpected(std::move(spent.error()));
   }
 
@@ -63,7 +66,7 @@ std::expected<BuiltSelectors, QORError> copy_variable_selectors(const ParseNode&
   } else {
     result.selectors.push_back(Selector{std::get<Class>(value)});
   }
-  result.selector_count = binding.selector_count;
+  result.size = binding.size;
   result.nesting_depth = binding.nesting_depth;
   return result;
 }
@@ -126,7 +129,7 @@ std::expected<BuiltSelectors, QORError> build_selector_list(const ParseNode& nod
                               std::make_move_iterator(built->selectors.begin()),
                               std::make_move_iterator(built->selectors.end()));
     }
-    result.selector_count += built->selector_count;
+    result.size += built->size;
     result.nesting_depth = std::max(result.nesting_depth, built->nesting_depth);
   }
   return result;

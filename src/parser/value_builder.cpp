@@ -7,6 +7,7 @@
 #include "parser/class_argument.hpp"
 #include "parser/token_conversions.hpp"
 #include "parser/tree_invariants.hpp"
+#include "parser/value_measure.hpp"
 
 namespace zavuro {
 namespace {
@@ -19,6 +20,7 @@ std::expected<std::uint16_t, QORError> value_number(const ParseNode& node) {
   return *number;
 }
 
+// A quantity: nothing that copying could multiply.
 VariableBinding plain_binding(VarValue value) {
   return VariableBinding{std::move(value), 0, 0};
 }
@@ -68,8 +70,11 @@ std::expected<VariableBinding, QORError> build_var_value(const ParseNode& node,
       return build_single_value(*inner);
     case Rule::quantity_many:
       return build_range_value(*inner);
-    case Rule::string:
-      return plain_binding(VarValue{build_string_literal(*inner)});
+    case Rule::string: {
+      std::string text = build_string_literal(*inner);
+      std::size_t size = text.size();
+      return VariableBinding{VarValue{std::move(text)}, size, 0};
+    }
     case Rule::class_argument: {
       auto built = build_class_argument(*inner);
       if (!built) {
@@ -83,14 +88,15 @@ std::expected<VariableBinding, QORError> build_var_value(const ParseNode& node,
       if (!built) {
         return std::unexpected(std::move(built.error()));
       }
-      return VariableBinding{VarValue{std::move(*built)}, 1, 0};
+      std::size_t size = 1 + own_text_bytes(*built);
+      return VariableBinding{VarValue{std::move(*built)}, size, 0};
     }
     case Rule::selector_list: {
       auto built = build_selector_list(*inner, context);
       if (!built) {
         return std::unexpected(std::move(built.error()));
       }
-      return VariableBinding{VarValue{std::move(built->selectors)}, built->selector_count,
+      return VariableBinding{VarValue{std::move(built->selectors)}, built->size,
                              built->nesting_depth};
     }
     default:

@@ -16,20 +16,20 @@ struct PendingList {
   std::size_t enclosing_queries;
 };
 
-ValueMeasure measure_selectors(const std::vector<Selector>& top, std::size_t count_bound) {
+ValueMeasure measure_selectors(const std::vector<Selector>& top, std::size_t size_bound) {
   ValueMeasure measure;
   std::vector<PendingList> pending{{&top, 0}};
   while (!pending.empty()) {
     PendingList list = pending.back();
     pending.pop_back();
     for (const Selector& selector : *list.selectors) {
-      ++measure.selector_count;
+      measure.size += 1 + own_text_bytes(selector);
       if (const auto* query = std::get_if<QORQuery>(&selector.value)) {
         std::size_t depth = list.enclosing_queries + 1;
         measure.nesting_depth = std::max(measure.nesting_depth, depth);
         pending.push_back({&query->selector, depth});
       }
-      if (measure.selector_count > count_bound || measure.nesting_depth > kMaxNestingDepth) {
+      if (measure.size > size_bound || measure.nesting_depth > kMaxNestingDepth) {
         return measure;
       }
     }
@@ -39,21 +39,48 @@ ValueMeasure measure_selectors(const std::vector<Selector>& top, std::size_t cou
 
 }  // namespace
 
-ValueMeasure measure_value(const VarValue& value, std::size_t count_bound) {
+std::size_t own_text_bytes(const Selector& selector) {
   return std::visit(
-      [count_bound](const auto& payload) -> ValueMeasure {
+      [](const auto& payload) -> std::size_t {
+        using Payload = std::decay_t<decltype(payload)>;
+        if constexpr (std::is_same_v<Payload, Placement>) {
+          return payload.name.size();
+        } else if constexpr (std::is_same_v<Payload, Tag>) {
+          return payload.tag.size();
+        } else if constexpr (std::is_same_v<Payload, TagCode>) {
+          return payload.tag.size() + payload.code.size();
+        } else if constexpr (std::is_same_v<Payload, Dist>) {
+          return payload.dist.size();
+        } else if constexpr (std::is_same_v<Payload, DistCode>) {
+          return payload.dist.size() + payload.code.size();
+        } else if constexpr (std::is_same_v<Payload, RangeDist>) {
+          return payload.dist.size();
+        } else if constexpr (std::is_same_v<Payload, RangeTag>) {
+          return payload.tag.size();
+        } else {
+          return 0;
+        }
+      },
+      selector.value);
+}
+
+ValueMeasure measure_value(const VarValue& value, std::size_t size_bound) {
+  return std::visit(
+      [size_bound](const auto& payload) -> ValueMeasure {
         using Payload = std::decay_t<decltype(payload)>;
         if constexpr (std::is_same_v<Payload, std::vector<Selector>>) {
-          return measure_selectors(payload, count_bound);
+          return measure_selectors(payload, size_bound);
         } else if constexpr (std::is_same_v<Payload, Selector>) {
           // Only a nested query holds further selectors; wrap it to reuse the walk.
           if (const auto* query = std::get_if<QORQuery>(&payload.value)) {
-            ValueMeasure inner = measure_selectors(query->selector, count_bound);
-            return {inner.selector_count + 1, inner.nesting_depth + 1};
+            ValueMeasure inner = measure_selectors(query->selector, size_bound);
+            return {inner.size + 1, inner.nesting_depth + 1};
           }
-          return {1, 0};
+          return {1 + own_text_bytes(payload), 0};
         } else if constexpr (std::is_same_v<Payload, Class>) {
           return {1, 0};
+        } else if constexpr (std::is_same_v<Payload, std::string>) {
+          return {payload.size(), 0};
         } else {
           return {0, 0};
         }

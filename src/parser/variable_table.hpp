@@ -10,11 +10,12 @@
 
 namespace zavuro {
 
-// A variable's value with what it costs to copy it: how many selectors it
-// holds (copies of nested ones included) and how deeply queries nest in it.
+// A variable's value with what it costs to copy it: its size (the selectors
+// it holds, nested ones included, plus the bytes of their texts; for a string,
+// its bytes) and how deeply queries nest in it.
 struct VariableBinding {
   VarValue value;
-  std::size_t selector_count = 0;
+  std::size_t size = 0;
   std::size_t nesting_depth = 0;
 };
 

@@ -23,6 +23,11 @@ std::string nesting_message() {
          std::to_string(kMaxNestingDepth) + " levels deep";
 }
 
+std::string expansion_message() {
+  return "document expands too much: variables are copied into more than 1000000 selectors "
+         "and bytes of text";
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -50,10 +55,9 @@ TEST(BuilderLimits, DoublingVariablesStopAtTheExpansionBound) {
   // Selectors built so far: 2^(k+2) - 2 after $sk. Building $s18 copies
   // $s17 (2^18 selectors) twice, and the second copy passes one million.
   std::size_t second_use = document.find("$s17", document.find("$s18 = ")) + 6;
-  EXPECT_EQ(describe_error(parsed.error(), document),
-            (std::vector<std::string>{"document expands too much: variables are copied into "
-                                      "more than 1000000 selectors @ `$s17`@" +
-                                      std::to_string(second_use)}));
+  EXPECT_EQ(
+      describe_error(parsed.error(), document),
+      (std::vector<std::string>{expansion_message() + " @ `$s17`@" + std::to_string(second_use)}));
   // Generous: without the bound this document never finishes.
   EXPECT_LT(elapsed, 10.0);
 }
@@ -65,10 +69,9 @@ TEST(BuilderLimits, ExpansionBoundGrowsWithTheInput) {
   auto small = parse_file(document);
   ASSERT_FALSE(small);
   EXPECT_EQ(describe_error(small.error(), document),
-            (std::vector<std::string>{"failed parsing selector",
-                                      "document expands too much: variables are copied into "
-                                      "more than 1000000 selectors @ `$s17`@" +
-                                          std::to_string(document.rfind("$s17"))}));
+            (std::vector<std::string>{
+                "failed parsing selector",
+                expansion_message() + " @ `$s17`@" + std::to_string(document.rfind("$s17"))}));
 
   // The same document padded to 1,100,000 bytes may build that many.
   document.append(1'100'000 - document.size(), ' ');
@@ -76,6 +79,133 @@ TEST(BuilderLimits, ExpansionBoundGrowsWithTheInput) {
   ASSERT_TRUE(padded) << report_text(padded.error());
   ASSERT_EQ(padded->requirements.size(), 2u);
   EXPECT_EQ(padded->requirements[1].query.selector.size(), std::size_t{1} << 18);
+}
+
+TEST(BuilderLimits, SelectorsInsideNestedQueriesOfVariablesAreCounted) {
+  // $s0 costs 3 (two classes and the query around them); each $sk copies
+  // $s(k-1) twice inside one more query, so it holds 2^(k+2) - 1 selectors and
+  // building $s0 to $sk costs 2^(k+3) - k - 5. The second copy of $s16 passes
+  // one million.
+  std::string document = "$s0 = [SELECT 1 FROM [MATH 1200, MATH 1300]];\n";
+  for (int i = 1; i <= 30; ++i) {
+    std::string previous = "$s" + std::to_string(i - 1);
+    document +=
+        "$s" + std::to_string(i) + " = [SELECT 1 FROM [" + previous + ", " + previous + "]];\n";
+  }
+  auto parsed = parse_file(document);
+  ASSERT_FALSE(parsed);
+  std::size_t second_use = document.find("$s16", document.find("$s17 = ")) + 6;
+  EXPECT_EQ(
+      describe_error(parsed.error(), document),
+      (std::vector<std::string>{"could not parse nested query", "failed parsing selector",
+                                expansion_message() + " @ `$s16`@" + std::to_string(second_use)}));
+}
+
+// The start of the `n`-th occurrence (from 1) of `word` after the first line.
+std::size_t nth_use(std::string_view document, std::string_view word, int n) {
+  std::size_t at = document.find('\n');
+  for (int i = 0; i < n; ++i) {
+    at = document.find(word, at + 1);
+  }
+  return at;
+}
+
+std::string repeated(std::string_view item, int count, std::string_view separator) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += i == 0 ? "" : separator;
+    text += item;
+  }
+  return text;
+}
+
+struct TextCopyCase {
+  std::string_view what;
+  std::string (*document)(int copies);
+  std::string_view variable;
+  ExternalValues (*externals)();
+  int failing_copy;
+  std::vector<std::string> wrapping;
+};
+
+const std::string kText(10'000, 'x');
+
+TEST(BuilderLimits, CopiedTextsCountTowardsTheExpansionBound) {
+  // Each document copies a 10,000-byte text from a variable, once per use.
+  // Building a selector costs 1 and copying a value costs its selectors plus
+  // the bytes of its texts, so about the hundredth copy passes one million
+  // although the document stays near 12 KB.
+  const TextCopyCase cases[] = {
+      {"list of a tag",
+       [](int copies) {
+         return "$t = [TAG(\"" + kText + "\")];\nSELECT 1 FROM [" + repeated("$t", copies, ", ") +
+                "] : \"d\";\n";
+       },
+       // 1 + k * 10,001 > 1,000,000 from k = 100.
+       "$t",
+       [] { return ExternalValues{}; },
+       100,
+       {"failed parsing selector"}},
+      {"description",
+       [](int copies) {
+         return "$d = \"" + kText + "\";\n" +
+                repeated("SELECT 1 FROM TAG(\"a\") : $d;", copies, "\n");
+       },
+       // (k - 1) * 10,001 + 10,000 > 1,000,000 from k = 100.
+       "$d",
+       [] { return ExternalValues{}; },
+       100,
+       {}},
+      {"function argument",
+       [](int copies) {
+         return "$s = \"" + kText + "\";\nSELECT 1 FROM [" + repeated("TAG($s)", copies, ", ") +
+                "] : \"d\";\n";
+       },
+       // (k - 1) * 10,001 + 10,000 > 1,000,000 from k = 100.
+       "$s",
+       [] { return ExternalValues{}; },
+       100,
+       {"failed parsing selector"}},
+      {"extern list",
+       [](int copies) {
+         return "extern $t;\nSELECT 1 FROM [" + repeated("$t", copies, ", ") + "] : \"d\";\n";
+       },
+       "$t",
+       [] {
+         ExternalValues externals;
+         externals.emplace("$t", VarValue{std::vector<Selector>{Selector{Tag{kText}}}});
+         return externals;
+       },
+       // Binding costs 10,001 too: (k + 1) * 10,001 > 1,000,000 from k = 99.
+       99,
+       {"failed parsing selector"}},
+      {"extern description",
+       [](int copies) {
+         return "extern $d;\n" + repeated("SELECT 1 FROM TAG(\"a\") : $d;", copies, "\n");
+       },
+       "$d",
+       [] {
+         ExternalValues externals;
+         externals.emplace("$d", VarValue{kText});
+         return externals;
+       },
+       // 10,000 + (k - 1) * 10,001 + 10,000 > 1,000,000 from k = 99.
+       99,
+       {}},
+  };
+  for (const TextCopyCase& c : cases) {
+    std::string below = c.document(c.failing_copy - 1);
+    auto built = parse_file_with_externals(below, c.externals());
+    EXPECT_TRUE(built) << c.what << ": " << report_text(built.error());
+
+    std::string document = c.document(150);
+    auto failed = parse_file_with_externals(document, c.externals());
+    ASSERT_FALSE(failed) << c.what;
+    std::vector<std::string> expected = c.wrapping;
+    expected.push_back(expansion_message() + " @ `" + std::string(c.variable) + "`@" +
+                       std::to_string(nth_use(document, c.variable, c.failing_copy)));
+    EXPECT_EQ(describe_error(failed.error(), document), expected) << c.what;
+  }
 }
 
 // $s0 is a list; each $sk nests $s(k-1) in one more query.
