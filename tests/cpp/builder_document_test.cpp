@@ -102,6 +102,20 @@ TEST(BuilderDocument, RebindingAffectsOnlyLaterRequirements) {
   EXPECT_EQ(built.requirements[1].priority, 2);
 }
 
+TEST(BuilderDocument, ReassignmentReadsThePreviousValue) {
+  QORQueryFile built = parse_ok(
+      "$s = [TAG(\"x\")];\n"
+      "SELECT 1 FROM $s : \"before\";\n"
+      "$s = [$s, TAG(\"W\")];\n"
+      "$s = [$s, $s];\n"
+      "SELECT 1 FROM $s : \"after\";");
+  ASSERT_EQ(built.requirements.size(), 2u);
+  EXPECT_EQ(built.requirements[0].query.selector, (std::vector<Selector>{Selector{Tag{"x"}}}));
+  EXPECT_EQ(built.requirements[1].query.selector,
+            (std::vector<Selector>{Selector{Tag{"x"}}, Selector{Tag{"W"}}, Selector{Tag{"x"}},
+                                   Selector{Tag{"W"}}}));
+}
+
 TEST(BuilderDocument, NestedQueriesAndListsFlattenAsWritten) {
   QORQueryFile built = parse_ok(
       "$pair = [CLASS(ECON 1100), CLASS(ECON 1200)];\n"

@@ -224,6 +224,23 @@ TEST(BuilderErrors, RequirementPartsAreBuiltPriorityThenDescriptionThenQuery) {
   });
 }
 
+TEST(BuilderErrors, VariablesResolveOnlyAgainstEarlierBindings) {
+  expect_chains({
+      // A first assignment cannot refer to the name it binds.
+      {R"($s = [$s, TAG("W")];)", {"undefined variable `$s` @ `$s`@6"}},
+      {R"($t = TAG($t);)", {"undefined variable `$t` @ `$t`@9"}},
+      {R"($q = [SELECT $q FROM TAG("a")];)",
+       {"could not parse nested query", "failed parsing quantity",
+        "undefined variable `$q` @ `$q`@13"}},
+      // A binding is not visible before its assignment.
+      {R"(SELECT 1 FROM $late : "d"; $late = [TAG("a")];)",
+       {"failed parsing selector", "undefined variable `$late` @ `$late`"}},
+      // Names compare byte for byte.
+      {R"($a = 1; SELECT $A FROM TAG("x") : "d";)",
+       {"failed parsing quantity", "undefined variable `$A` @ `$A`"}},
+  });
+}
+
 TEST(BuilderErrors, ExternsMustBeProvided) {
   expect_chains({
       {"extern $a;", {"extern variable `$a` was declared but not provided by the caller @ `$a`"}},
