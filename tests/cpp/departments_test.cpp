@@ -104,6 +104,20 @@ TEST(DepartmentCatalogTest, HoldsDistinctWellFormedCodesInByteOrder) {
   EXPECT_EQ(std::ranges::adjacent_find(catalog, std::greater_equal<>()), catalog.end());
 }
 
+TEST(DepartmentCatalogTest, TextSeparatesItsCodesWithCrLfOnly) {
+  std::string_view text = kDepartmentCatalogText;
+  std::size_t separators = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
+       at = text.find("\r\n", at + 2)) {
+    ++separators;
+  }
+  EXPECT_EQ(separators, 124u);
+  EXPECT_EQ(std::ranges::count(text, '\r'), 124);
+  EXPECT_EQ(std::ranges::count(text, '\n'), 124);
+  // The last code is not followed by a separator.
+  EXPECT_NE(text.back(), '\n');
+}
+
 TEST(DepartmentCatalogTest, MembershipIsExactAndCaseSensitive) {
   struct Case {
     std::string_view code;
