@@ -13,11 +13,12 @@ namespace zavuro {
 // can ask for an enormous amount of copying. The budget counts the selectors a
 // document builds and the bytes of text it copies from variables, and stops
 // the build once the count passes a bound that no real document meets:
-// max(1,000,000, input size in bytes). A document that copies nothing never
-// reaches it, since each selector takes at least one byte of input.
+// max(1,000,000, 4 × input size in bytes). A document that copies nothing
+// never reaches it, since each selector takes several bytes of input.
 class ExpansionBudget {
  public:
   static constexpr std::size_t kMinimumLimit = 1'000'000;
+  static constexpr std::size_t kLimitPerInputByte = 4;
 
   explicit ExpansionBudget(std::size_t input_size);
 

@@ -6,7 +6,7 @@
 namespace zavuro {
 
 ExpansionBudget::ExpansionBudget(std::size_t input_size)
-    : limit_(std::max(kMinimumLimit, input_size)) {}
+    : limit_(std::max(kMinimumLimit, kLimitPerInputByte * input_size)) {}
 
 std::expected<void, QORError> ExpansionBudget::spend(const ParseNode& node, std::size_t cost) {
   if (cost > limit_ - spent_) {

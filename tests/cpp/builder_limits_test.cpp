@@ -73,8 +73,9 @@ TEST(BuilderLimits, ExpansionBoundGrowsWithTheInput) {
                 "failed parsing selector",
                 expansion_message() + " @ `$s17`@" + std::to_string(document.rfind("$s17"))}));
 
-  // The same document padded to 1,100,000 bytes may build that many.
-  document.append(1'100'000 - document.size(), ' ');
+  // The same document padded to 300,000 bytes may build that many: four
+  // per byte of input.
+  document.append(300'000 - document.size(), ' ');
   auto padded = parse_file(document);
   ASSERT_TRUE(padded) << report_text(padded.error());
   ASSERT_EQ(padded->requirements.size(), 2u);
