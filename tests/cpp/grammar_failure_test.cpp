@@ -70,14 +70,28 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{file, "SELECT 1 FROM CLASS(MATH\t1234) : \"x\";", 24, {class_id}},
         FailureCase{file, "SELECT 1 FROM CLASS(MATH 1234l) : \"x\";", 20, {variable, string}},
         FailureCase{file, "SELECT 1 FROM TAG(\"a\nb\") : \"x\";", 18, {query_argument}},
+        FailureCase{file, "SELECT 1 FROM TAG(\"a\rb\") : \"x\";", 18, {query_argument}},
         FailureCase{file, "/* c */ SELECT 1 FROM $a : \"x\";", 0, {Rule::file}},
-        FailureCase{file, "$a = $1x;", 5, {Rule::var_value}}));
+        FailureCase{file, "$a = $1x;", 5, {Rule::var_value}},
+        // A query name without "(" is tried as a class argument, which gets
+        // further: CLAS takes four letters, then CLASS five.
+        FailureCase{file, "SELECT 1 FROM CLASS", 19, {class_id}},
+        FailureCase{file, "SELECT 1 FROM x;", 15, {class_id}},
+        // The end of a range inside the compound quantity_many is tracked.
+        FailureCase{file, "$x = 1-;", 7, {quantity_single}},
+        FailureCase{file, "SELECT 1 FROM $a : \"x\" : ", 25, {variable, quantity_single}},
+        FailureCase{file, "SELECT 1 FROM TAG(\"a\",) : \"x\";", 22, {query_argument}},
+        // The list's missing "]" is a literal; what remains is the nested
+        // query's selector, where selector_list and statement failed before
+        // the variable matched.
+        FailureCase{file, "$x = [SELECT 1 FROM $a;", 20, {selector_list, statement}}));
 
 INSTANTIATE_TEST_SUITE_P(
     CallerValues, GrammarFailure,
     ::testing::Values(FailureCase{Rule::var_value, " 1", 0, {Rule::var_value}},
                       FailureCase{Rule::var_value, "$x", 0, {Rule::var_value}},
                       FailureCase{Rule::var_value, "", 0, {Rule::var_value}},
+                      FailureCase{Rule::var_value, "[$a,", 4, {selector_single}},
                       FailureCase{
                           Rule::var_value, "SELECT 1 FROM CLASS(MATH 1234)", 7, {class_id}}));
 

@@ -51,6 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"RANGE($a)", call("range[RANGE]")},
                       TokenCase{"PLACEMENT($a)", call("placement[PLACEMENT]")},
                       TokenCase{"RANGE_TAGS($a)", call("bad_query[RANGE_TAGS]")},
+                      // The keyword choice is not retried after the lookahead fails.
+                      TokenCase{"TAG_DEPTX($a)", call("bad_query[TAG_DEPTX]")},
+                      TokenCase{"dist_dept($a)", call("dist_dept[dist_dept]")},
+                      TokenCase{"RANGE_DIST($a)", call("range_dist[RANGE_DIST]")},
                       TokenCase{"range_Tag($a)", call("bad_query[range_Tag]")},
                       TokenCase{"2x($a)", call("bad_query[2x]")}));
 

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "grammar/parser.hpp"
+#include "grammar_test_support.hpp"
+#include "parser/error.hpp"
+#include "parser/pipeline.hpp"
+
+// Generated documents: valid ones with whitespace and comments wherever the
+// language allows them, checked for the span rules of the tree; then the same
+// documents mutated into random bytes (invalid UTF-8 included), checked for
+// the shape of the failure record and for reports that render without fault.
+
+namespace zavuro {
+namespace {
+
+class DocumentGenerator {
+ public:
+  explicit DocumentGenerator(std::uint32_t seed) : random_(seed) {}
+
+  std::string document() {
+    std::string text = separator();
+    for (int count = pick(3); count > 0; --count) {
+      text += "extern" + separator() + variable() + separator() + ";" + separator();
+    }
+    for (int count = pick(4); count > 0; --count) {
+      if (pick(2) == 0) {
+        text += variable() + separator() + "=" + separator() + value() + separator() + ";";
+      } else {
+        text += requirement() + ";";
+      }
+      text += separator();
+    }
+    if (pick(4) == 0) {
+      text += "// closing comment without a line break";
+    }
+    return text;
+  }
+
+ private:
+  int pick(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random_); }
+
+  template <std::size_t N>
+  std::string one_of(const std::string_view (&choices)[N]) {
+    return std::string(choices[static_cast<std::size_t>(pick(static_cast<int>(N)))]);
+  }
+
+  // Whitespace and comments, possibly nothing.
+  std::string separator() {
+    static constexpr std::string_view kSeparators[] = {
+        "", "", " ", "\t", "\n", "\r\n", "  // note \r\n", "//\n\t", " \n // a\n// b\n  "};
+    return one_of(kSeparators);
+  }
+  // At least one blank, for places where two tokens would otherwise merge.
+  std::string gap() { return separator().insert(0, 1, ' '); }
+
+  std::string variable() {
+    static constexpr std::string_view kNames[] = {"$a", "$_1", "$core", "$B_2x"};
+    return one_of(kNames);
+  }
+  std::string number() {
+    static constexpr std::string_view kNumbers[] = {"1", "007", "65535", "99999", "0"};
+    return one_of(kNumbers);
+  }
+  std::string string_literal() {
+    static constexpr std::string_view kStrings[] = {"\"\"", "\"W\"", "\"a \"\"b\"\"\"",
+                                                    "\"caf\u00e9 // x\"", "\"\\\""};
+    return one_of(kStrings);
+  }
+  std::string class_argument() {
+    static constexpr std::string_view kClasses[] = {"MATH 1234", "CS1010L", "M&E   2000",
+                                                    "MATHS 1200", "MA 1000"};
+    return one_of(kClasses);
+  }
+  std::string quantity() {
+    switch (pick(3)) {
+      case 0:
+        return number() + "-" + number();
+      case 1:
+        return number();
+      default:
+        return variable();
+    }
+  }
+  std::string argument() {
+    switch (pick(3)) {
+      case 0:
+        return string_literal();
+      case 1:
+        return variable();
+      default:
+        return class_argument();
+    }
+  }
+  std::string call() {
+    static constexpr std::string_view kNames[] = {"CLASS", "tag", "RANGE_TAG", "Foo", "TAG_DEPT"};
+    std::string text = one_of(kNames) + separator() + "(" + separator() + argument();
+    for (int count = pick(3); count > 0; --count) {
+      text += separator() + "," + separator() + argument();
+    }
+    return text + separator() + ")";
+  }
+  std::string selector_single(int depth) {
+    switch (pick(depth > 0 ? 4 : 3)) {
+      case 0:
+        return variable();
+      case 1:
+        return call();
+      case 2:
+        return class_argument();
+      default:
+        return query(depth - 1);
+    }
+  }
+  std::string selector_list(int depth) {
+    std::string text = separator().insert(0, 1, '[') + selector_single(depth);
+    for (int count = pick(3); count > 0; --count) {
+      text += separator() + "," + separator() + selector_single(depth);
+    }
+    return text + separator() + "]";
+  }
+  std::string query(int depth) {
+    std::string selector = pick(3) == 0 ? selector_list(depth) : selector_single(depth);
+    return std::string(pick(4) == 0 ? "LIMIT" : "SELECT") + gap() + quantity() + gap() + "FROM" +
+           gap() + selector;
+  }
+  std::string requirement() {
+    std::string text =
+        query(2) + separator() + ":" + separator() + (pick(2) == 0 ? string_literal() : variable());
+    if (pick(2) == 0) {
+      text += separator() + ":" + separator() + (pick(2) == 0 ? number() : variable());
+    }
+    return text + separator();
+  }
+  std::string value() {
+    switch (pick(6)) {
+      case 0:
+        return selector_list(2);
+      case 1:
+        return call();
+      case 2:
+        return number() + "-" + number();
+      case 3:
+        return number();
+      case 4:
+        return string_literal();
+      default:
+        return class_argument();
+    }
+  }
+
+  std::mt19937 random_;
+};
+
+bool is_blank(char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
+// The file spans the whole input; every other span begins at a token and
+// only a special_statement without a priority may end in whitespace or a
+// comment, and then it ends just before its ";". Children lie in order inside
+// their parent.
+void expect_span_rules(const ParseTree& tree) {
+  ASSERT_FALSE(tree.records().empty());
+  const ParseNode file(&tree, 0);
+  EXPECT_EQ(file.rule(), Rule::file);
+  EXPECT_EQ(file.end(), tree.input().size());
+  EXPECT_EQ(file.start(), 0U);
+  for (std::uint32_t index = 0; index < tree.records().size(); ++index) {
+    const ParseNode node(&tree, index);
+    const std::string_view text = node.text();
+    std::size_t previous_end = node.start();
+    std::size_t children = 0;
+    for (ParseNode child : node.children()) {
+      EXPECT_GE(child.start(), previous_end);
+      EXPECT_LE(child.end(), node.end());
+      previous_end = child.end();
+      ++children;
+    }
+    if (node.rule() == Rule::file || text.empty()) {
+      continue;
+    }
+    EXPECT_FALSE(is_blank(text.front())) << rule_name(node.rule()) << ": [" << text << "]";
+    EXPECT_FALSE(text.starts_with("//")) << rule_name(node.rule()) << ": [" << text << "]";
+    if (node.rule() == Rule::special_statement && children == 2) {
+      EXPECT_EQ(tree.input()[node.end()], ';') << "[" << text << "]";
+    } else {
+      EXPECT_FALSE(is_blank(text.back())) << rule_name(node.rule()) << ": [" << text << "]";
+    }
+  }
+}
+
+bool is_silent(Rule rule) {
+  using enum Rule;
+  switch (rule) {
+    case WHITESPACE:
+    case COMMENT:
+    case var_start:
+    case var_continue:
+    case department_id_char:
+    case lpar:
+    case rpar:
+    case semicolon:
+    case sep:
+    case description:
+    case priority:
+    case extern_keyword:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void expect_failure_record_shape(std::string_view input, const ParseFailure& failure) {
+  EXPECT_LE(failure.position, input.size());
+  EXPECT_EQ(std::ranges::adjacent_find(failure.expected), failure.expected.end());
+  EXPECT_TRUE(std::ranges::is_sorted(failure.expected));
+  EXPECT_TRUE(failure.unexpected.empty());
+  EXPECT_TRUE(std::ranges::none_of(failure.expected, is_silent));
+}
+
+// Inserts, deletes or replaces a few bytes, any of 256 values.
+std::string mutated(std::string text, std::mt19937& random) {
+  std::uniform_int_distribution<int> byte(0, 255);
+  const int edits = std::uniform_int_distribution<int>(1, 4)(random);
+  for (int edit = 0; edit < edits; ++edit) {
+    const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+    const char value = static_cast<char>(byte(random));
+    switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+      case 0:
+        text.insert(at, 1, value);
+        break;
+      case 1:
+        if (at < text.size()) {
+          text.erase(at, 1);
+        }
+        break;
+      default:
+        if (at < text.size()) {
+          text[at] = value;
+        }
+        break;
+    }
+  }
+  return text;
+}
+
+constexpr int kDocuments = 1500;
+
+TEST(GrammarRandomInput, GeneratedDocumentsParseWithTokenBoundSpans) {
+  DocumentGenerator generator(20240611);
+  for (int round = 0; round < kDocuments; ++round) {
+    const std::string document = generator.document();
+    auto tree = parse(Rule::file, document);
+    if (!tree) {
+      const GrammarError& error = tree.error();
+      ADD_FAILURE() << "[" << document << "] failed: "
+                    << (std::holds_alternative<ParseFailure>(error)
+                            ? syntax_message(std::get<ParseFailure>(error).expected, {})
+                            : "nesting limit");
+      continue;
+    }
+    expect_span_rules(*tree);
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "in [" << document << "]";
+      return;
+    }
+  }
+}
+
+TEST(GrammarRandomInput, MutatedInputsFailCleanlyAndRender) {
+  DocumentGenerator generator(7);
+  std::mt19937 random(11);
+  for (int round = 0; round < kDocuments; ++round) {
+    const std::string input = mutated(generator.document(), random);
+    for (Rule entry : {Rule::file, Rule::var_value}) {
+      auto tree = parse(entry, input);
+      if (!tree && std::holds_alternative<ParseFailure>(tree.error())) {
+        expect_failure_record_shape(input, std::get<ParseFailure>(tree.error()));
+      }
+    }
+    auto document = parse_file(input);
+    if (!document) {
+      EXPECT_FALSE(report_text(document.error()).empty());
+    }
+    auto value = parse_var_value(input);
+    if (!value) {
+      EXPECT_FALSE(report_text(value.error()).empty());
+    }
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "in [" << input << "]";
+      return;
+    }
+  }
+}
+
+TEST(GrammarRandomInput, RandomBytesFailCleanlyAndRender) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int round = 0; round < kDocuments; ++round) {
+    std::string input(std::uniform_int_distribution<std::size_t>(0, 64)(random), '\0');
+    for (char& character : input) {
+      character = static_cast<char>(byte(random));
+    }
+    auto tree = parse(Rule::file, input);
+    if (!tree && std::holds_alternative<ParseFailure>(tree.error())) {
+      expect_failure_record_shape(input, std::get<ParseFailure>(tree.error()));
+    }
+    auto document = parse_file(input);
+    if (!document) {
+      EXPECT_FALSE(report_text(document.error()).empty());
+    }
+    // Every point and stretch of the bytes renders, whatever they hold.
+    const std::size_t start = std::uniform_int_distribution<std::size_t>(0, input.size())(random);
+    const std::size_t end = std::uniform_int_distribution<std::size_t>(start, input.size())(random);
+    EXPECT_FALSE(report_text(make_located_error(input, start, end, "m")).empty());
+    EXPECT_FALSE(
+        report_text(make_syntax_error(input, ParseFailure{start, {Rule::EOI}, {}})).empty());
+  }
+}
+
+}  // namespace
+}  // namespace zavuro
