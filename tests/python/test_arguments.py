@@ -68,7 +68,8 @@ ARGUMENT_ERRORS = [
         "argument 'qor': 'NoneType' object cannot be cast as 'str'",
     ),
     (
-        lambda: parse_with_externals("", {1: "2"}),
+        # The key of an entry is converted before its value.
+        lambda: parse_with_externals("", {1: None}),
         "argument 'externals': 'int' object cannot be cast as 'str'",
     ),
     (
@@ -100,7 +101,8 @@ def test_argument_errors(call, message):
     [
         lambda: parse("SELECT 1 FROM TAG(\"\ud800\") : \"x\";"),
         lambda: parse_with_externals("", {"$a": "\udfff"}),
-        lambda: parse_with_externals("", {"\ud800": "1"}),
+        lambda: parse_with_externals("", {"\ud800": 1}),
+        lambda: parse_with_externals("\ud800", []),
         lambda: parse_extern_value("\ud800"),
     ],
 )
