@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <expected>
 #include <random>
 #include <string>
 #include <string_view>
@@ -197,6 +198,27 @@ void expect_span_rules(const ParseTree& tree) {
   }
 }
 
+// A semantic error of the builders underlines one node, which begins and
+// ends with a token; its report renders.
+void expect_stretches_on_tokens(std::string_view input,
+                                const std::expected<QORQueryFile, QORError>& built) {
+  if (built) {
+    return;
+  }
+  EXPECT_FALSE(report_text(built.error()).empty());
+  for (const ErrorLink& link : built.error().links()) {
+    const auto* located = std::get_if<LocatedLink>(&link);
+    if (located == nullptr || !located->diagnostic.end) {
+      continue;
+    }
+    const std::string_view stretch = input.substr(
+        located->diagnostic.start, *located->diagnostic.end - located->diagnostic.start);
+    ASSERT_FALSE(stretch.empty()) << located->diagnostic.message;
+    EXPECT_FALSE(is_blank(stretch.front()) || is_blank(stretch.back()))
+        << located->diagnostic.message << ": [" << stretch << "]";
+  }
+}
+
 bool is_silent(Rule rule) {
   using enum Rule;
   switch (rule) {
@@ -268,6 +290,7 @@ TEST(GrammarRandomInput, GeneratedDocumentsParseWithTokenBoundSpans) {
       continue;
     }
     expect_span_rules(*tree);
+    expect_stretches_on_tokens(document, parse_file(document));
     if (::testing::Test::HasFailure()) {
       ADD_FAILURE() << "in [" << document << "]";
       return;
