@@ -1,6 +1,6 @@
-// Parses a generated QOR document of about 10 MB and prints the time taken
-// and the throughput. Not a test: it checks nothing beyond that the document
-// parses.
+// Parses and builds a generated QOR document of about 10 MB, encodes it as
+// JSON, and prints the time each step takes and the throughput. Not a test:
+// it checks nothing beyond that the document builds.
 
 #include <chrono>
 #include <cstddef>
@@ -8,12 +8,15 @@
 #include <string>
 
 #include "grammar/parser.hpp"
+#include "json/document_json.hpp"
+#include "parser/error.hpp"
+#include "parser/pipeline.hpp"
 
 namespace {
 
 constexpr std::size_t kTargetSize = 10 * 1024 * 1024;
 
-const char* const kDepartments[] = {"MATH", "CSCI", "PHYS", "CHEM", "BIOL", "ENGL", "HIST", "M&E"};
+const char* const kDepartments[] = {"MATH", "CSCI", "PHYS", "CHEM", "JAPN", "ENGL", "HIST", "C&I"};
 const char* const kTags[] = {"W", "QR", "HUM", "SCI", "LAB", "DIV"};
 
 std::string course(std::size_t n) {
@@ -40,14 +43,15 @@ void append_block(std::string& out, std::size_t n) {
   out += "SELECT $count" + id + " FROM [TAG(\"" + kTags[n % std::size(kTags)] + "\"), RANGE(" +
          course(n + 3) + ", " + course(n + 4) + "), " + course(n + 5) + "] : \"Electives " + id +
          "\";\n";
-  out += "LIMIT 3 FROM [SELECT 1 FROM [DIST(\"SCI\"), TAG_DEPT(\"LAB\", " + course(n + 6) +
-         ")], SELECT 1-3 FROM PLACEMENT(" + course(n + 7) + ")]\n";
+  out += "LIMIT 3 FROM [SELECT 1 FROM [DIST(\"SCI\"), TAG_DEPT(\"LAB\", \"";
+  out += kTags[n % std::size(kTags)];
+  out += "\")], SELECT 1-3 FROM PLACEMENT(\"Level " + id + "\")]\n";
   out += "    : \"Breadth, group " + id + "\" // at most three\n";
   out += "    : 2;\n\n";
 }
 
 std::string generate_document() {
-  std::string document = "// Generated benchmark document\nextern $electives;\nextern $minimum;\n";
+  std::string document = "// Generated benchmark document\n";
   document.reserve(kTargetSize + 1024);
   for (std::size_t n = 0; document.size() < kTargetSize; ++n) {
     append_block(document, n);
@@ -55,27 +59,48 @@ std::string generate_document() {
   return document;
 }
 
+// The best of `runs` timings of `step`, in seconds.
+template <typename Step>
+double best_time(int runs, Step step) {
+  double best = 1e9;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    const auto stop = std::chrono::steady_clock::now();
+    best = std::min(best, std::chrono::duration<double>(stop - start).count());
+  }
+  return best;
+}
+
+void print_step(const char* name, double seconds, double megabytes) {
+  std::printf("%-24s %8.1f ms %8.1f MB/s\n", name, seconds * 1000.0, megabytes / seconds);
+}
+
 }  // namespace
 
 int main() {
-  const std::string document = generate_document();
   constexpr int kRuns = 5;
-  double best_seconds = 1e9;
-  std::size_t nodes = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    auto tree = zavuro::parse(zavuro::Rule::file, document);
-    const auto stop = std::chrono::steady_clock::now();
-    if (!tree) {
-      std::fprintf(stderr, "the generated document did not parse\n");
-      return 1;
-    }
-    nodes = tree->records().size();
-    best_seconds = std::min(best_seconds, std::chrono::duration<double>(stop - start).count());
-  }
+  const std::string document = generate_document();
   const double megabytes = static_cast<double>(document.size()) / (1024.0 * 1024.0);
-  std::printf("document: %.2f MB, %zu nodes\n", megabytes, nodes);
-  std::printf("parse (best of %d): %.1f ms, %.1f MB/s\n", kRuns, best_seconds * 1000.0,
-              megabytes / best_seconds);
+
+  auto tree = zavuro::parse(zavuro::Rule::file, document);
+  auto file = zavuro::parse_file(document);
+  if (!tree || !file) {
+    std::fprintf(stderr, "the generated document did not build:\n%s\n",
+                 file ? "" : zavuro::report_text(file.error()).c_str());
+    return 1;
+  }
+  std::printf("document: %.2f MB, %zu nodes, %zu requirements\n", megabytes, tree->records().size(),
+              file->requirements.size());
+
+  print_step("grammar only",
+             best_time(kRuns, [&] { (void)zavuro::parse(zavuro::Rule::file, document); }),
+             megabytes);
+  print_step("parse_file (build)", best_time(kRuns, [&] { (void)zavuro::parse_file(document); }),
+             megabytes);
+  print_step("json compact", best_time(kRuns, [&] { (void)zavuro::encode_json_compact(*file); }),
+             megabytes);
+  print_step("json pretty", best_time(kRuns, [&] { (void)zavuro::encode_json_pretty(*file); }),
+             megabytes);
   return 0;
 }
