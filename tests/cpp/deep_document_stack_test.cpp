@@ -8,13 +8,14 @@
 #include "grammar/parser.hpp"
 #include "json/document_json.hpp"
 #include "parser/pipeline.hpp"
+#include "small_stack.hpp"
 
 // The deepest documents the limits allow must go through every recursive step
 // (grammar, builders, JSON, debug text, destruction) on a small thread stack.
 namespace zavuro {
 namespace {
 
-constexpr std::size_t kSmallStack = 512 * 1024;
+constexpr std::size_t kSmallStack = small_stack_bytes(512 * 1024);
 
 std::string repeated(std::string_view piece, std::size_t count) {
   std::string text;

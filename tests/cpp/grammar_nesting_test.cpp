@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "grammar/parser.hpp"
+#include "small_stack.hpp"
 
 namespace zavuro {
 namespace {
@@ -99,14 +100,14 @@ TEST_P(GrammarNesting, OnMainThread) {
 }
 
 TEST_P(GrammarNesting, OnThreadWithSmallStack) {
-  constexpr std::size_t kSmallStack = 512 * 1024;
+  constexpr std::size_t kSmallStack = small_stack_bytes(512 * 1024);
   EXPECT_EQ(outcome_on_thread(GetParam().entry, GetParam().input, kSmallStack), GetParam().outcome);
 }
 
 // The parser must leave at least half of a small stack to the code that walks
 // the tree afterwards.
 TEST_P(GrammarNesting, FitsInHalfOfSmallStack) {
-  constexpr std::size_t kHalfSmallStack = 256 * 1024;
+  constexpr std::size_t kHalfSmallStack = small_stack_bytes(256 * 1024);
   EXPECT_EQ(outcome_on_thread(GetParam().entry, GetParam().input, kHalfSmallStack),
             GetParam().outcome);
 }
