@@ -114,22 +114,24 @@ double jaro_winkler(const CodePoints& a, const CodePoints& b) {
   return (1.0 - j) * weight + j;
 }
 
+// Applies a similarity over characters to two UTF-8 texts.
+template <typename Similarity>
+double of_code_points(std::string_view a, std::string_view b, Similarity similarity) {
+  CodePoints a_points;
+  CodePoints b_points;
+  decode_utf8(a, a_points);
+  decode_utf8(b, b_points);
+  return similarity(a_points, b_points);
+}
+
 }  // namespace
 
 double jaro_similarity(std::string_view a, std::string_view b) {
-  CodePoints a_points;
-  CodePoints b_points;
-  decode_utf8(a, a_points);
-  decode_utf8(b, b_points);
-  return jaro(a_points, b_points);
+  return of_code_points(a, b, jaro);
 }
 
 double jaro_winkler_similarity(std::string_view a, std::string_view b) {
-  CodePoints a_points;
-  CodePoints b_points;
-  decode_utf8(a, a_points);
-  decode_utf8(b, b_points);
-  return jaro_winkler(a_points, b_points);
+  return of_code_points(a, b, jaro_winkler);
 }
 
 int suggestion_key(double similarity) {
