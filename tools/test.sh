@@ -38,7 +38,8 @@ for version in 3.8 3.13; do
   venv="build/venv-$version"
   rm -rf "$venv"
   "$python" -m venv "$venv"
-  "$venv/bin/python" -m pip install -q "${wheels[0]}" pytest hypothesis
+  "$venv/bin/python" -m pip install -q "${wheels[0]}" -r tests/requirements.txt
   echo "== Python tests on $("$venv/bin/python" --version)"
-  "$venv/bin/python" -m pytest tests/python -q -p no:cacheprovider
+  # Every test_*.py below tests/ (the module, and the tools around it).
+  "$venv/bin/python" -m pytest tests -q -p no:cacheprovider
 done
