@@ -1,0 +1,56 @@
+"""The examples of the documentation show what the library really gives."""
+
+import doctest
+import sys
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tools"))
+
+import doc_examples  # noqa: E402
+
+PAGES = ["README.md", "docs/language.md", "docs/json.md"]
+
+
+@pytest.mark.parametrize("page", PAGES)
+def test_shown_results_are_the_librarys(page):
+    problems = doc_examples.mismatches((ROOT / page).read_text(encoding="utf-8"))
+    assert not problems, "\n\n".join(f"{page}:{line}: {problem}" for line, problem in problems)
+
+
+@pytest.mark.parametrize("page", PAGES)
+def test_python_sessions(page):
+    text = (ROOT / page).read_text(encoding="utf-8")
+    sessions = [block for block in doc_examples.blocks(text) if block.info == "pycon"]
+    parser = doctest.DocTestParser()
+    runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+    globs = {}
+    for block in sessions:
+        # One session per page: later blocks see the names of earlier ones.
+        test = parser.get_doctest(block.body + "\n", globs, page, page, block.line)
+        runner.run(test, clear_globs=False)
+        globs = test.globs
+    assert runner.failures == 0, f"{runner.failures} failing example(s) in {page}, shown above"
+
+
+def test_every_shown_result_is_compared():
+    page = (ROOT / "docs" / "language.md").read_text(encoding="utf-8")
+    shown = [example.result for example in doc_examples.examples(page) if example.result]
+    assert shown
+    for block in shown:
+        drifted = page[:block.end] + " " + page[block.end:]
+        assert [line for line, _ in doc_examples.mismatches(drifted)] == [block.line]
+
+
+@pytest.mark.parametrize("page, problem", [
+    ('```qor\nSELECT 1 FROM TAG("W");\n```\n', "does not parse"),
+    ('```qor\nSELECT 1 FROM TAG("W") : "w";\n```\n\n```text\nsome report\n```\n',
+     "but the library gives (json)"),
+    ('```qor\nextern $x;\nSELECT $x FROM TAG("W") : "w";\n```\n\n'
+     '```json externs\n{"$x": "0"}\n```\n', "Error parsing extern value for $x"),
+])
+def test_faults_in_pages_are_found(page, problem):
+    (found,) = doc_examples.mismatches(page)
+    assert problem in found[1]
