@@ -147,7 +147,7 @@ std::optional<TextMap> text_map_argument(PyObject* value, std::string_view param
     if (!text) {
       return std::nullopt;
     }
-    texts.insert_or_assign(*std::move(key), *std::move(text));
+    texts.emplace_back(*std::move(key), *std::move(text));
   }
   return texts;
 }

@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "python_api.hpp"
 
@@ -42,7 +43,8 @@ std::optional<MatchedArguments<Count>> match_arguments(const Signature<Count>& s
   return matched;
 }
 
-using TextMap = std::unordered_map<std::string, std::string>;
+// Key and value texts of a dict, in the dict's order.
+using TextMap = std::vector<std::pair<std::string, std::string>>;
 
 // A str argument (or an instance of a str subclass) as an owned UTF-8 copy.
 // On failure a Python error is set and nullopt returned: a TypeError naming

@@ -1,5 +1,6 @@
 #include "functions.hpp"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -33,8 +34,8 @@ PyObject* document_result(std::expected<zavuro::QORQueryFile, zavuro::QORError> 
   return new_qor_object(*std::move(document));
 }
 
-// Parses every extern value text; the first that fails ends the call with a
-// ValueError naming its key.
+// Parses every extern value text in the dict's order; the first that fails
+// ends the call with a ValueError naming its key.
 std::optional<zavuro::ExternalValues> parse_extern_values(const TextMap& texts) {
   zavuro::ExternalValues externals;
   externals.reserve(texts.size());
@@ -48,6 +49,14 @@ std::optional<zavuro::ExternalValues> parse_extern_values(const TextMap& texts) 
     externals.insert_or_assign(name, *std::move(value));
   }
   return externals;
+}
+
+std::size_t text_bytes(const TextMap& texts) {
+  std::size_t bytes = 0;
+  for (const auto& entry : texts) {
+    bytes += entry.second.size();
+  }
+  return bytes;
 }
 
 PyObject* parse(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
@@ -82,7 +91,8 @@ PyObject* parse_with_externals(PyObject* /*module*/, PyObject* args, PyObject* k
     if (!externals) {
       return nullptr;
     }
-    return document_result(zavuro::parse_file_with_externals(*qor, *std::move(externals)));
+    return document_result(
+        zavuro::parse_file_with_externals(*qor, *std::move(externals), text_bytes(*texts)));
   });
 }
 

@@ -41,6 +41,9 @@ std::expected<Selector, QORError> build_function_selector(const ParseNode& xyz,
 
 std::expected<VariableBinding, QORError> build_var_value(const ParseNode& node,
                                                          const BuildContext& context);
-std::expected<QORQueryFile, QORError> build_file(const ParseNode& file, ExternalValues externals);
+// `input_size` is what the expansion bound scales with: the document's bytes
+// and those of the texts its extern values came from.
+std::expected<QORQueryFile, QORError> build_file(const ParseNode& file, ExternalValues externals,
+                                                 std::size_t input_size);
 
 }  // namespace zavuro

@@ -35,14 +35,11 @@ std::expected<void, QORError> bind_extern(const ParseNode& declaration, FileStat
         *variable, "extern variable `" + name + "` was declared but not provided by the caller"));
   }
   // The value comes from outside this document, so its size is measured
-  // before it is copied, with the same bounds as a value built here.
+  // here; like a value built here, it costs nothing until a use copies it.
   const VarValue& value = supplied->second;
   ValueMeasure measure = measure_value(value, state.budget.limit());
   if (measure.nesting_depth > kMaxNestingDepth) {
     return std::unexpected(make_located_error(*variable, nesting_limit_message()));
-  }
-  if (auto spent = state.budget.spend(*variable, measure.size); !spent) {
-    return spent;
   }
   state.variables.bind(name, VariableBinding{value, measure.size, measure.nesting_depth});
   return {};
@@ -151,10 +148,10 @@ std::expected<QORRequirement, QORError> build_requirement(const ParseNode& state
 
 }  // namespace
 
-std::expected<QORQueryFile, QORError> build_file(const ParseNode& file, ExternalValues externals) {
+std::expected<QORQueryFile, QORError> build_file(const ParseNode& file, ExternalValues externals,
+                                                 std::size_t input_size) {
   require_rule(file, Rule::file);
-  FileState state{VariableTable{}, ExpansionBudget(file.tree().input().size()),
-                  std::move(externals)};
+  FileState state{VariableTable{}, ExpansionBudget(input_size), std::move(externals)};
   QORQueryFile document;
   for (ParseNode child : file.children()) {
     switch (child.rule()) {

@@ -43,7 +43,8 @@ std::expected<QORQueryFile, QORError> parse_file(std::string_view text) {
 }
 
 std::expected<QORQueryFile, QORError> parse_file_with_externals(std::string_view text,
-                                                                ExternalValues externals) {
+                                                                ExternalValues externals,
+                                                                std::size_t external_text_bytes) {
   if (input_too_large(text)) {
     return std::unexpected(input_too_large_error());
   }
@@ -57,7 +58,7 @@ std::expected<QORQueryFile, QORError> parse_file_with_externals(std::string_view
   if (!file) {
     return std::unexpected(make_plain_error("File should have a child rule"));
   }
-  return build_file(*file, std::move(externals));
+  return build_file(*file, std::move(externals), text.size() + external_text_bytes);
 }
 
 std::expected<VarValue, QORError> parse_var_value(std::string_view text) {

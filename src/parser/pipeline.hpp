@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -15,8 +16,11 @@ namespace zavuro {
 using ExternalValues = std::unordered_map<std::string, VarValue>;
 
 std::expected<QORQueryFile, QORError> parse_file(std::string_view text);
-std::expected<QORQueryFile, QORError> parse_file_with_externals(std::string_view text,
-                                                                ExternalValues externals);
+// `external_text_bytes` is the size of the texts the extern values were read
+// from: the caller's values are input too, so the expansion bound grows with
+// them as with the document.
+std::expected<QORQueryFile, QORError> parse_file_with_externals(
+    std::string_view text, ExternalValues externals, std::size_t external_text_bytes = 0);
 std::expected<VarValue, QORError> parse_var_value(std::string_view text);
 
 }  // namespace zavuro

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -177,8 +178,8 @@ TEST(BuilderLimits, CopiedTextsCountTowardsTheExpansionBound) {
          externals.emplace("$t", VarValue{std::vector<Selector>{Selector{Tag{kText}}}});
          return externals;
        },
-       // Binding costs 10,001 too: (k + 1) * 10,001 > 1,000,000 from k = 99.
-       99,
+       // Declaring it costs nothing: k * 10,001 > 1,000,000 from k = 100.
+       100,
        {"failed parsing selector"}},
       {"extern description",
        [](int copies) {
@@ -190,8 +191,8 @@ TEST(BuilderLimits, CopiedTextsCountTowardsTheExpansionBound) {
          externals.emplace("$d", VarValue{kText});
          return externals;
        },
-       // 10,000 + (k - 1) * 10,001 + 10,000 > 1,000,000 from k = 99.
-       99,
+       // (k - 1) * 10,001 + 10,000 > 1,000,000 from k = 100.
+       100,
        {}},
   };
   for (const TextCopyCase& c : cases) {
@@ -206,6 +207,47 @@ TEST(BuilderLimits, CopiedTextsCountTowardsTheExpansionBound) {
     expected.push_back(expansion_message() + " @ `" + std::string(c.variable) + "`@" +
                        std::to_string(nth_use(document, c.variable, c.failing_copy)));
     EXPECT_EQ(describe_error(failed.error(), document), expected) << c.what;
+  }
+}
+
+TEST(BuilderLimits, ExternValueTextsGrowTheBoundAndCostOnlyWhereUsed) {
+  // A string value of 999,998 bytes, read from a text of 1,000,000.
+  const std::string big(999'998, 'x');
+  const std::size_t big_text = big.size() + 2;
+  constexpr std::string_view kUse = R"(SELECT 1 FROM TAG("x") : $a;)";
+  struct Case {
+    std::string_view what;
+    std::string document;
+    std::size_t external_text_bytes;
+    int failing_use;  // 0: builds
+  };
+  const Case cases[] = {
+      {"declared, never used", R"(extern $a; SELECT 1 FROM TAG("x") : "d";)", 0, 0},
+      {"used once", R"(extern $a; SELECT 1 FROM TAG("x") : $a;)", big_text, 0},
+      // The bound is four times the document and the text: the fifth copy passes it.
+      {"used five times", "extern $a;\n" + repeated(kUse, 5, "\n"), big_text, 5},
+      // Without the value's text the bound stays one million: the second copy
+      // passes it.
+      {"texts not counted", "extern $a;\n" + repeated(kUse, 2, "\n"), 0, 2},
+  };
+  for (const Case& c : cases) {
+    ExternalValues externals;
+    externals.emplace("$a", VarValue{big});
+    auto parsed =
+        parse_file_with_externals(c.document, std::move(externals), c.external_text_bytes);
+    if (c.failing_use == 0) {
+      EXPECT_TRUE(parsed) << c.what << ": " << report_text(parsed.error());
+      continue;
+    }
+    ASSERT_FALSE(parsed) << c.what;
+    const std::size_t limit =
+        std::max<std::size_t>(1'000'000, 4 * (c.document.size() + c.external_text_bytes));
+    EXPECT_EQ(describe_error(parsed.error(), c.document),
+              (std::vector<std::string>{
+                  "document expands too much: variables are copied into more than " +
+                  std::to_string(limit) + " selectors and bytes of text @ `$a`@" +
+                  std::to_string(nth_use(c.document, "$a", c.failing_use))}))
+        << c.what;
   }
 }
 

@@ -49,7 +49,7 @@ std::vector<std::string> outcome(const std::expected<Result, QORError>& result) 
 }
 
 const Builder kFile = [](const ParseNode& node, const BuildContext&) {
-  return outcome(build_file(node, {}));
+  return outcome(build_file(node, {}, node.tree().input().size()));
 };
 const Builder kQuery = [](const ParseNode& node, const BuildContext& context) {
   return outcome(build_query(node, context, true));

@@ -100,12 +100,19 @@ def test_every_entry_is_parsed_even_when_undeclared():
     )
 
 
-def test_one_of_two_invalid_values_is_reported():
+@pytest.mark.parametrize(
+    "externals, reported",
+    [
+        ({"$x": ";", "$y": "$z"}, "$x"),
+        ({"$y": "$z", "$x": ";"}, "$y"),
+        ({"$ok": "1", "$b": "0", "$a": ";", "$c": "$z"}, "$b"),
+        ({"$k%d" % i: ";" for i in range(50, 0, -1)}, "$k50"),
+    ],
+)
+def test_first_invalid_value_in_dict_order_is_reported(externals, reported):
     with pytest.raises(ValueError) as raised:
-        vazazade.parse_with_externals("", {"$x": ";", "$y": "$z"})
-    message = raised.value.args[0]
-    assert message.startswith(("Error parsing extern value for $x: ", "Error parsing extern value for $y: "))
-    assert message.endswith("= expected var_value")
+        vazazade.parse_with_externals("", externals)
+    assert raised.value.args[0].startswith("Error parsing extern value for " + reported + ": ")
 
 
 def test_extern_value_cannot_refer_to_a_variable():
@@ -167,3 +174,38 @@ def test_parse_extern_value_errors(expr, message_end):
     with pytest.raises(ValueError) as raised:
         vazazade.parse_extern_value(expr)
     assert raised.value.args[0].endswith(message_end)
+
+
+BIG_STRING = '"' + "x" * 999_998 + '"'
+
+
+@pytest.mark.parametrize(
+    "document",
+    [
+        'extern $a; SELECT 1 FROM TAG("x") : "d";',
+        'extern $a; SELECT 1 FROM TAG("x") : $a;',
+        "extern $a;\n" + "\n".join(['SELECT 1 FROM TAG("x") : $a;'] * 4),
+    ],
+)
+def test_extern_value_texts_count_as_input(document):
+    # Four copies of the value fit: the bound scales with the value's text too.
+    result = vazazade.parse_with_externals(document, {"$a": BIG_STRING})
+    assert len(json.loads(result.json())["requirements"]) == document.count("SELECT")
+
+
+def test_expansion_error_points_at_the_copy_that_passes_the_bound():
+    document = "extern $a;\n" + "\n".join(['SELECT 1 FROM TAG("x") : $a;'] * 5)
+    with pytest.raises(ValueError) as raised:
+        vazazade.parse_with_externals(document, {"$a": BIG_STRING})
+    limit = 4 * (len(document) + len(BIG_STRING))
+    assert raised.value.args[0] == "\n".join(
+        [
+            " --> 6:26",
+            "  |",
+            '6 | SELECT 1 FROM TAG("x") : $a;',
+            "  |                          ^^",
+            "  |",
+            "  = document expands too much: variables are copied into more than %d selectors and bytes of text"
+            % limit,
+        ]
+    )
