@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes python/debug_text/unicode_tables.cpp from the Unicode Character Database.
+"""Writes src/debug_text/unicode_tables.cpp from the Unicode Character Database.
 
 The debug text escapes every character that is not printable (general category
 Cc, Cf, Cs, Co, Cn, Zl, Zp, or Zs other than U+0020) or that has the property
@@ -21,7 +21,7 @@ RANGES_PER_LINE = 4
 
 REPO_ROOT = pathlib.Path(__file__).resolve().parent.parent
 DEFAULT_UCD = pathlib.Path("/usr/share/unicode")
-DEFAULT_OUTPUT = REPO_ROOT / "python" / "debug_text" / "unicode_tables.cpp"
+DEFAULT_OUTPUT = REPO_ROOT / "src" / "debug_text" / "unicode_tables.cpp"
 
 
 def unicode_version(ucd):
