@@ -21,7 +21,8 @@ def test_shown_results_are_the_librarys(page):
 
 
 @pytest.mark.parametrize("page", PAGES)
-def test_python_sessions(page):
+def test_python_sessions(page, monkeypatch):
+    monkeypatch.chdir(ROOT)  # the sessions name files relative to the repository
     text = (ROOT / page).read_text(encoding="utf-8")
     sessions = [block for block in doc_examples.blocks(text) if block.info == "pycon"]
     parser = doctest.DocTestParser()
