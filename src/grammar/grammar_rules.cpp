@@ -9,6 +9,9 @@ namespace {
 using peg::any_char;
 using peg::at_least;
 using peg::between;
+using peg::byte_in;
+using peg::bytes_in;
+using peg::ByteSet;
 using peg::char_range;
 using peg::choice;
 using peg::end_of_input;
@@ -23,6 +26,7 @@ using peg::rule;
 using peg::seq;
 using peg::star;
 using peg::start_of_input;
+using peg::string_text;
 
 // Every rule, in rule-number order, so that definitions can refer to each other.
 bool EOI(Engine& e);
@@ -76,6 +80,34 @@ bool file(Engine& e);
 // [a-z] / [A-Z]
 constexpr auto ascii_letter = choice(char_range('a', 'z'), char_range('A', 'Z'));
 
+// The bytes of var_start and var_continue, which the token rules scan as runs.
+constexpr ByteSet kVarStart("a-zA-Z_");
+constexpr ByteSet kVarContinue("a-zA-Z0-9_");
+constexpr ByteSet kDigits("0-9");
+
+// The bytes with which each rule that yields a node can begin. A rule whose
+// next byte is not in its set fails at once; the first, untracked attempt at
+// a parse does not enter it at all (see Engine::invoke_if_starts).
+constexpr ByteSet kStartsVariable("$");
+constexpr ByteSet kStartsQuery("SL");
+constexpr ByteSet kStartsFrom("F");
+constexpr ByteSet kStartsQuantity("0-9$");
+constexpr ByteSet kStartsClass("Cc");
+constexpr ByteSet kStartsPlacement("Pp");
+constexpr ByteSet kStartsTag("Tt");
+constexpr ByteSet kStartsRange("Rr");
+constexpr ByteSet kStartsDist("Dd");
+constexpr ByteSet kStartsString("\"");
+constexpr ByteSet kStartsLetter("a-zA-Z");
+constexpr ByteSet kStartsDepartment("A-Z&");
+constexpr ByteSet kStartsClassArgument("a-zA-Z&");
+constexpr ByteSet kStartsQueryArgument("\"$a-zA-Z&");
+constexpr ByteSet kStartsList("[");
+constexpr ByteSet kStartsSelectorSingle("a-zA-Z0-9_$&");
+constexpr ByteSet kStartsSelector("a-zA-Z0-9_$&[");
+constexpr ByteSet kStartsValue("a-zA-Z0-9_&\"[");
+constexpr ByteSet kStartsExtern("e");
+
 // ---- Whitespace and comments -------------------------------------------------
 
 bool WHITESPACE(Engine& e) {
@@ -91,16 +123,11 @@ bool COMMENT(Engine& e) {
 
 namespace zavuro::peg {
 
-// WHITESPACE* (COMMENT WHITESPACE*)*, repeated without skipping in between.
+// WHITESPACE* (COMMENT WHITESPACE*)*: both rules are silent, so the run is
+// scanned directly.
 void implicit_skip(Engine& e) {
-  if (!e.spaced()) {
-    return;
-  }
-  while (grammar::WHITESPACE(e)) {
-  }
-  while (grammar::COMMENT(e)) {
-    while (grammar::WHITESPACE(e)) {
-    }
+  if (e.spaced()) {
+    e.skip_blanks_and_comments();
   }
 }
 
@@ -122,81 +149,85 @@ bool var_continue(Engine& e) {
 }
 
 bool variable(Engine& e) {
-  return rule<Rule::variable, Kind::atomic>(e, seq("$", var_start, star(var_continue)));
+  // "$" var_start var_continue*
+  return rule<Rule::variable, Kind::atomic>(
+      e, kStartsVariable, seq("$", byte_in(kVarStart), bytes_in<0>(kVarContinue)));
 }
 
 bool select(Engine& e) {
-  return rule<Rule::select, Kind::normal>(e, "SELECT");
+  return rule<Rule::select, Kind::normal>(e, kStartsQuery, "SELECT");
 }
 
 bool limit(Engine& e) {
-  return rule<Rule::limit, Kind::normal>(e, "LIMIT");
+  return rule<Rule::limit, Kind::normal>(e, kStartsQuery, "LIMIT");
 }
 
 bool from(Engine& e) {
-  return rule<Rule::from, Kind::normal>(e, "FROM");
+  return rule<Rule::from, Kind::normal>(e, kStartsFrom, "FROM");
 }
 
 bool quantity_single(Engine& e) {
-  return rule<Rule::quantity_single, Kind::atomic>(e, plus(char_range('0', '9')));
+  return rule<Rule::quantity_single, Kind::atomic>(e, kDigits, bytes_in<1>(kDigits));
 }
 
 bool quantity_many(Engine& e) {
-  return rule<Rule::quantity_many, Kind::compound>(e, seq(quantity_single, "-", quantity_single));
+  return rule<Rule::quantity_many, Kind::compound>(e, kDigits,
+                                                   seq(quantity_single, "-", quantity_single));
 }
 
 bool class_(Engine& e) {
-  return rule<Rule::class_, Kind::atomic>(e, choice("CLASS", "class"));
+  return rule<Rule::class_, Kind::atomic>(e, kStartsClass, choice("CLASS", "class"));
 }
 
 bool placement(Engine& e) {
-  return rule<Rule::placement, Kind::atomic>(e, choice("PLACEMENT", "placement"));
+  return rule<Rule::placement, Kind::atomic>(e, kStartsPlacement, choice("PLACEMENT", "placement"));
 }
 
 bool tag(Engine& e) {
-  return rule<Rule::tag, Kind::atomic>(e, choice("TAG", "tag"));
+  return rule<Rule::tag, Kind::atomic>(e, kStartsTag, choice("TAG", "tag"));
 }
 
 bool range(Engine& e) {
-  return rule<Rule::range, Kind::atomic>(e, choice("RANGE", "range"));
+  return rule<Rule::range, Kind::atomic>(e, kStartsRange, choice("RANGE", "range"));
 }
 
 bool tag_dept(Engine& e) {
-  return rule<Rule::tag_dept, Kind::atomic>(e, choice("TAG_DEPT", "tag_dept"));
+  return rule<Rule::tag_dept, Kind::atomic>(e, kStartsTag, choice("TAG_DEPT", "tag_dept"));
 }
 
 bool dist(Engine& e) {
-  return rule<Rule::dist, Kind::atomic>(e, choice("DIST", "dist"));
+  return rule<Rule::dist, Kind::atomic>(e, kStartsDist, choice("DIST", "dist"));
 }
 
 bool dist_dept(Engine& e) {
-  return rule<Rule::dist_dept, Kind::atomic>(e, choice("DIST_DEPT", "dist_dept"));
+  return rule<Rule::dist_dept, Kind::atomic>(e, kStartsDist, choice("DIST_DEPT", "dist_dept"));
 }
 
 bool range_dist(Engine& e) {
-  return rule<Rule::range_dist, Kind::atomic>(e, choice("RANGE_DIST", "range_dist"));
+  return rule<Rule::range_dist, Kind::atomic>(e, kStartsRange, choice("RANGE_DIST", "range_dist"));
 }
 
 bool range_tag(Engine& e) {
-  return rule<Rule::range_tag, Kind::atomic>(e, choice("RANGE_TAG", "range_tag"));
+  return rule<Rule::range_tag, Kind::atomic>(e, kStartsRange, choice("RANGE_TAG", "range_tag"));
 }
 
 bool bad_query(Engine& e) {
-  return rule<Rule::bad_query, Kind::atomic>(e, plus(var_continue));
+  return rule<Rule::bad_query, Kind::atomic>(e, kVarContinue, bytes_in<1>(kVarContinue));
 }
 
 // Keywords that prefix a longer keyword are tried after it.
 bool query_name(Engine& e) {
   return rule<Rule::query_name, Kind::compound>(
-      e, choice(seq(choice(class_, placement, tag_dept, tag, dist_dept, dist, range_dist, range_tag,
-                           range),
-                    not_(var_continue)),
-                bad_query));
+      e, kVarContinue,
+      choice(seq(choice(class_, placement, tag_dept, tag, dist_dept, dist, range_dist, range_tag,
+                        range),
+                 not_(var_continue)),
+             bad_query));
 }
 
 bool string(Engine& e) {
-  return rule<Rule::string, Kind::atomic>(
-      e, seq("\"", star(choice("\"\"", seq(not_(choice("\"", "\r", "\n")), any_char))), "\""));
+  // "\"" ("\"\"" / !("\"" / "\r" / "\n") .)* "\""
+  return rule<Rule::string, Kind::atomic>(e, kStartsString, seq("\"", string_text, "\""));
 }
 
 bool department_id_char(Engine& e) {
@@ -205,20 +236,22 @@ bool department_id_char(Engine& e) {
 
 bool bad_department_id(Engine& e) {
   return rule<Rule::bad_department_id, Kind::normal>(
-      e, choice(at_least<5>(ascii_letter), between<1, 2>(ascii_letter)));
+      e, kStartsLetter, choice(at_least<5>(ascii_letter), between<1, 2>(ascii_letter)));
 }
 
 bool department_id(Engine& e) {
-  return rule<Rule::department_id, Kind::normal>(e, between<3, 4>(department_id_char));
+  return rule<Rule::department_id, Kind::normal>(e, kStartsDepartment,
+                                                 between<3, 4>(department_id_char));
 }
 
 bool class_id(Engine& e) {
-  return rule<Rule::class_id, Kind::compound>(e, seq(exactly<4>(char_range('0', '9')), opt("L")));
+  return rule<Rule::class_id, Kind::compound>(e, kDigits,
+                                              seq(exactly<4>(char_range('0', '9')), opt("L")));
 }
 
 bool class_argument(Engine& e) {
   return rule<Rule::class_argument, Kind::compound>(
-      e,
+      e, kStartsClassArgument,
       choice(seq(department_id, star(" "), class_id), seq(bad_department_id, star(" "), class_id)));
 }
 
@@ -249,35 +282,38 @@ bool EOI(Engine& e) {
 }
 
 bool quantity(Engine& e) {
-  return rule<Rule::quantity, Kind::normal>(e, choice(quantity_many, quantity_single, variable));
+  return rule<Rule::quantity, Kind::normal>(e, kStartsQuantity,
+                                            choice(quantity_many, quantity_single, variable));
 }
 
 bool query_argument(Engine& e) {
-  return rule<Rule::query_argument, Kind::normal>(e, choice(string, variable, class_argument));
+  return rule<Rule::query_argument, Kind::normal>(e, kStartsQueryArgument,
+                                                  choice(string, variable, class_argument));
 }
 
 bool XYZ(Engine& e) {
   return rule<Rule::XYZ, Kind::normal>(
-      e, seq(query_name, lpar, query_argument, star(seq(",", query_argument)), rpar));
+      e, kVarContinue, seq(query_name, lpar, query_argument, star(seq(",", query_argument)), rpar));
 }
 
 bool selector_list(Engine& e) {
   return nested_rule<Rule::selector_list, Kind::normal>(
-      e, seq("[", selector_single, star(seq(",", selector_single)), "]"));
+      e, kStartsList, seq("[", selector_single, star(seq(",", selector_single)), "]"));
 }
 
 bool selector_single(Engine& e) {
   return rule<Rule::selector_single, Kind::normal>(
-      e, choice(statement, variable, XYZ, class_argument));
+      e, kStartsSelectorSingle, choice(statement, variable, XYZ, class_argument));
 }
 
 bool selector(Engine& e) {
-  return rule<Rule::selector, Kind::normal>(e, choice(selector_list, selector_single));
+  return rule<Rule::selector, Kind::normal>(e, kStartsSelector,
+                                            choice(selector_list, selector_single));
 }
 
 bool statement(Engine& e) {
   return nested_rule<Rule::statement, Kind::non_atomic>(
-      e, seq(choice(select, limit), quantity, from, selector));
+      e, kStartsQuery, seq(choice(select, limit), quantity, from, selector));
 }
 
 bool description(Engine& e) {
@@ -289,20 +325,22 @@ bool priority(Engine& e) {
 }
 
 bool special_statement(Engine& e) {
-  return rule<Rule::special_statement, Kind::normal>(e, seq(statement, description, opt(priority)));
+  return rule<Rule::special_statement, Kind::normal>(e, kStartsQuery,
+                                                     seq(statement, description, opt(priority)));
 }
 
 bool var_value(Engine& e) {
   return rule<Rule::var_value, Kind::normal>(
-      e, choice(selector_list, XYZ, quantity_many, quantity_single, string, class_argument));
+      e, kStartsValue,
+      choice(selector_list, XYZ, quantity_many, quantity_single, string, class_argument));
 }
 
 bool var_assign(Engine& e) {
-  return rule<Rule::var_assign, Kind::normal>(e, seq(variable, "=", var_value));
+  return rule<Rule::var_assign, Kind::normal>(e, kStartsVariable, seq(variable, "=", var_value));
 }
 
 bool extern_decl(Engine& e) {
-  return rule<Rule::extern_decl, Kind::normal>(e, seq(extern_keyword, variable));
+  return rule<Rule::extern_decl, Kind::normal>(e, kStartsExtern, seq(extern_keyword, variable));
 }
 
 bool file(Engine& e) {

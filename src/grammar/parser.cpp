@@ -15,13 +15,17 @@ std::expected<ParseTree, GrammarError> parse(Rule entry, std::string_view input)
   if (input.size() >= std::numeric_limits<std::uint32_t>::max()) {
     throw InternalFault("input too large to parse: 4 GiB or more");
   }
-  peg::Engine engine(input);
-  const bool matched = grammar::rule_function(entry)(engine);
+  const peg::RuleFunction entry_rule = grammar::rule_function(entry);
+  peg::Engine engine(input, peg::Tracking::off);
+  const bool matched = entry_rule(engine);
   if (const auto stop = engine.nesting_stop()) {
     return std::unexpected(NestingLimitExceeded{*stop});
   }
   if (!matched) {
-    return std::unexpected(engine.failure());
+    // Only a tracked parse knows where and why the text failed to match.
+    peg::Engine tracked(input, peg::Tracking::on);
+    entry_rule(tracked);
+    return std::unexpected(tracked.failure());
   }
   return ParseTree(input, engine.take_nodes());
 }

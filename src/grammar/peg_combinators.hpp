@@ -14,6 +14,8 @@
 //   at_least<n>(a)         a{n,}
 //   not_(a)                !a
 //   char_range('a', 'z')   [a-z]
+//   byte_in(set)           one byte of an ASCII set, such as [a-zA-Z_]
+//   bytes_in<n>(set)       n or more bytes of the set, with no skips between
 //   any_char               .
 //   start_of_input, end_of_input
 
@@ -45,6 +47,31 @@ struct CharRange {
   ZAVURO_PEG_INLINE bool operator()(Engine& engine) const { return engine.char_range(low, high); }
 };
 
+struct ByteIn {
+  ByteSet set;
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const { return engine.take_one_of(set); }
+};
+
+template <std::size_t Min>
+struct BytesIn {
+  ByteSet set;
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const {
+    const Engine::Mark start = engine.mark();
+    if (engine.take_while(set) >= Min) {
+      return true;
+    }
+    engine.restore(start);
+    return false;
+  }
+};
+
+struct StringText {
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const {
+    engine.take_string_text();
+    return true;
+  }
+};
+
 struct AnyChar {
   ZAVURO_PEG_INLINE bool operator()(Engine& engine) const { return engine.any_char(); }
 };
@@ -64,6 +91,19 @@ inline constexpr EndOfInput end_of_input;
 constexpr CharRange char_range(char low, char high) {
   return CharRange{low, high};
 }
+
+constexpr ByteIn byte_in(ByteSet set) {
+  return ByteIn{set};
+}
+
+template <std::size_t Min>
+constexpr BytesIn<Min> bytes_in(ByteSet set) {
+  return BytesIn<Min>{set};
+}
+
+// The inside of a string literal, up to its closing quote; see
+// Engine::take_string_text.
+inline constexpr StringText string_text;
 
 // Lets rules write a literal as a plain string and a rule as its function.
 constexpr Literal as_parser(const char* text) {
@@ -255,9 +295,15 @@ ZAVURO_PEG_INLINE bool rule(Engine& engine, Body body) {
   return engine.invoke<R, K>(as_parser(body));
 }
 
+// The body of a rule that matches only when the next byte is in `first`.
 template <Rule R, Kind K, class Body>
-ZAVURO_PEG_INLINE bool nested_rule(Engine& engine, Body body) {
-  return engine.invoke_nested<R, K>(as_parser(body));
+ZAVURO_PEG_INLINE bool rule(Engine& engine, const ByteSet& first, Body body) {
+  return engine.invoke_if_starts<R, K>(first, as_parser(body));
+}
+
+template <Rule R, Kind K, class Body>
+ZAVURO_PEG_INLINE bool nested_rule(Engine& engine, const ByteSet& first, Body body) {
+  return engine.invoke_nested<R, K>(first, as_parser(body));
 }
 
 }  // namespace zavuro::peg

@@ -33,7 +33,8 @@ std::vector<Rule> sorted_unique(std::vector<Rule> rules) {
 
 }  // namespace
 
-Engine::Engine(std::string_view input) : input_(input) {
+Engine::Engine(std::string_view input, Tracking tracking)
+    : input_(input), tracking_(tracking == Tracking::on) {
   // Realistic documents yield about one node per four bytes; reserving that
   // much up front saves most of the copying as the tree grows.
   nodes_.reserve(input.size() / 4);
@@ -44,11 +45,48 @@ void Engine::skip_multibyte_char() {
   position_ += static_cast<std::uint32_t>(std::min(length, input_.size() - position_));
 }
 
+// Characters are taken whole, as any_char takes them, so that a stray lead
+// byte may carry a line feed into the comment.
+void Engine::skip_comment_text() {
+  while (position_ < input_.size()) {
+    const auto byte = static_cast<unsigned char>(input_[position_]);
+    if (byte == '\n') {
+      return;
+    }
+    if (byte < 0x80) {
+      ++position_;
+    } else {
+      skip_multibyte_char();
+    }
+  }
+}
+
+void Engine::take_string_text() {
+  while (position_ < input_.size()) {
+    const auto byte = static_cast<unsigned char>(input_[position_]);
+    if (byte == '"') {
+      if (position_ + 1 < input_.size() && input_[position_ + 1] == '"') {
+        position_ += 2;
+        continue;
+      }
+      return;
+    }
+    if (byte == '\r' || byte == '\n') {
+      return;
+    }
+    if (byte < 0x80) {
+      ++position_;
+    } else {
+      skip_multibyte_char();
+    }
+  }
+}
+
 Engine::RuleEntry Engine::enter_rule(Rule rule, Mode rule_mode) {
   RuleEntry entry;
   entry.start = position_;
   entry.node_index = 0;
-  entry.attempts = attempts_at(position_);
+  entry.attempts = tracking_ ? attempts_at(position_) : Attempts{0, 0};
   entry.caller_mode = mode_;
   entry.rule_mode = rule_mode;
   entry.yields_node = lookahead_ == Lookahead::none && rule_mode != Mode::atomic;
@@ -66,7 +104,7 @@ Engine::RuleEntry Engine::enter_rule(Rule rule, Mode rule_mode) {
 bool Engine::leave_rule(Rule rule, const RuleEntry& entry, bool matched) {
   mode_ = entry.rule_mode;
   // A failure counts outside a negative lookahead, a match inside one.
-  if (mode_ != Mode::atomic && matched == (lookahead_ == Lookahead::negative)) {
+  if (tracking_ && mode_ != Mode::atomic && matched == (lookahead_ == Lookahead::negative)) {
     track(rule, entry.start, entry.attempts);
   }
   mode_ = entry.caller_mode;

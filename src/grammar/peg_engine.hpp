@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,38 @@ enum class Kind : std::uint8_t {
 
 enum class Lookahead : std::uint8_t { none, positive, negative };
 
+// Whether the engine keeps the record of the furthest failure. A parse that
+// matches yields the same nodes either way, so the first attempt runs without
+// it and only a failed one is run again to explain the failure.
+enum class Tracking : std::uint8_t { off, on };
+
+// A set of bytes, such as the bytes with which a rule can begin.
+class ByteSet {
+ public:
+  // The bytes of `members`, where "a-z" stands for the whole range.
+  consteval explicit ByteSet(std::string_view members) {
+    for (std::size_t index = 0; index < members.size(); ++index) {
+      if (index + 2 < members.size() && members[index + 1] == '-') {
+        for (int byte = members[index]; byte <= members[index + 2]; ++byte) {
+          add(static_cast<unsigned char>(byte));
+        }
+        index += 2;
+      } else {
+        add(static_cast<unsigned char>(members[index]));
+      }
+    }
+  }
+
+  constexpr bool contains(unsigned char byte) const {
+    return (words_[byte / 64] >> (byte % 64) & 1) != 0;
+  }
+
+ private:
+  constexpr void add(unsigned char byte) { words_[byte / 64] |= std::uint64_t{1} << (byte % 64); }
+
+  std::array<std::uint64_t, 4> words_{};
+};
+
 // The state of one parse: position, mode, the flat node list and the record of
 // the furthest failure. Rules are evaluated by the combinators of
 // peg_combinators.hpp, which call back into this class.
@@ -44,9 +77,10 @@ class Engine {
     std::size_t node_count;
   };
 
-  explicit Engine(std::string_view input);
+  explicit Engine(std::string_view input, Tracking tracking = Tracking::on);
 
   bool spaced() const { return mode_ == Mode::spaced; }
+  bool tracking() const { return tracking_; }
   bool at_start() const { return position_ == 0; }
   bool at_end() const { return position_ == input_.size(); }
 
@@ -93,18 +127,69 @@ class Engine {
     return true;
   }
 
+  // Runs of bytes the grammar scans without rules inside: no node can open
+  // and nothing is tracked there, so they are scanned directly.
+
+  // Blanks (space, tab, CR, LF) and "//" comments up to the line feed.
+  ZAVURO_PEG_INLINE void skip_blanks_and_comments() {
+    while (position_ < input_.size()) {
+      const char byte = input_[position_];
+      if (byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n') {
+        ++position_;
+      } else if (byte == '/' && position_ + 1 < input_.size() && input_[position_ + 1] == '/') {
+        position_ += 2;
+        skip_comment_text();
+      } else {
+        return;
+      }
+    }
+  }
+
+  // One byte of `set`.
+  ZAVURO_PEG_INLINE bool take_one_of(const ByteSet& set) {
+    if (starts_with_one_of(set)) {
+      ++position_;
+      return true;
+    }
+    return false;
+  }
+
+  // Bytes of `set`, as many as there are; how many were taken.
+  ZAVURO_PEG_INLINE std::size_t take_while(const ByteSet& set) {
+    const std::uint32_t start = position_;
+    while (position_ < input_.size() &&
+           set.contains(static_cast<unsigned char>(input_[position_]))) {
+      ++position_;
+    }
+    return position_ - start;
+  }
+
+  // The inside of a string literal: characters other than '"', CR and LF, and
+  // doubled quotes, up to the closing quote (not taken).
+  void take_string_text();
+
   // Evaluates the body of the rule `R` of kind `K`: switches the mode, opens
   // and closes its node, and records it in the failure tracking.
   template <Rule R, Kind K, class Body>
   ZAVURO_PEG_INLINE bool invoke(const Body& body);
 
-  // As invoke, for the rules through which the grammar nests; `body` is a
-  // sequence. Opening one more level than kMaxNestingDepth stops the whole
+  // As invoke, for a rule that can only match when the next byte is in
+  // `first`. Without tracking, the rule is not entered at all when it cannot
+  // match; with tracking it is, so that its failure is recorded.
+  template <Rule R, Kind K, class Body>
+  ZAVURO_PEG_INLINE bool invoke_if_starts(const ByteSet& first, const Body& body) {
+    if (!tracking_ && !starts_with_one_of(first)) {
+      return false;
+    }
+    return invoke<R, K>(body);
+  }
+  // As invoke_if_starts, for the rules through which the grammar nests;
+  // `body` is a sequence. Opening one more level than kMaxNestingDepth stops the whole
   // parse. A level opens when the first element of the body matches: a rule
   // that fails on its first element never nests, so trying one (as every
   // selector tries a query first) is not counted against the limit.
   template <Rule R, Kind K, class Body>
-  ZAVURO_PEG_INLINE bool invoke_nested(const Body& body);
+  ZAVURO_PEG_INLINE bool invoke_nested(const ByteSet& first, const Body& body);
 
   template <class Body>
   ZAVURO_PEG_INLINE bool negative_lookahead(const Body& body);
@@ -179,6 +264,14 @@ class Engine {
                     static_cast<std::uint32_t>(unexpected_.size())};
   }
 
+  bool starts_with_one_of(const ByteSet& first) const {
+    return position_ < input_.size() &&
+           first.contains(static_cast<unsigned char>(input_[position_]));
+  }
+
+  // The rest of a comment after its "//": up to the line feed, not taken.
+  void skip_comment_text();
+
   RuleEntry enter_rule(Rule rule, Mode rule_mode);
   bool leave_rule(Rule rule, const RuleEntry& entry, bool matched);
   void skip_multibyte_char();
@@ -188,6 +281,7 @@ class Engine {
   void track(Rule rule, std::uint32_t start, Attempts at_entry);
 
   std::string_view input_;
+  bool tracking_;
   std::uint32_t position_ = 0;
   Mode mode_ = Mode::spaced;
   Lookahead lookahead_ = Lookahead::none;
@@ -222,7 +316,10 @@ bool Engine::invoke(const Body& body) {
 }
 
 template <Rule R, Kind K, class Body>
-bool Engine::invoke_nested(const Body& body) {
+bool Engine::invoke_nested(const ByteSet& first, const Body& body) {
+  if (!tracking_ && !starts_with_one_of(first)) {
+    return false;
+  }
   if (depth_ == kMaxNestingDepth && opens_here(body.first)) {
     nesting_stop_ = position_;
     return false;

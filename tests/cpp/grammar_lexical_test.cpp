@@ -129,5 +129,28 @@ TEST(GrammarLexical, CommentRunsToLineFeedIncludingCarriageReturn) {
             "file(extern_decl(variable[$a]) extern_decl(variable[$b]) EOI[])");
 }
 
+// Comments and strings take whole characters, so a stray lead byte takes the
+// bytes after it with it, even a line feed or a quote.
+TEST(GrammarLexical, LeadBytesCarryTheFollowingBytesIntoCommentsAndStrings) {
+  struct Case {
+    Rule entry;
+    std::string input;
+    std::string tree;  // empty when the parse fails
+  };
+  const Case cases[] = {
+      {Rule::file, "//\xE0\nextern $a;\nextern $b;", "file(extern_decl(variable[$b]) EOI[])"},
+      {Rule::file, "// \xF0\n\n\nextern $a;", "file(EOI[])"},
+      {Rule::file, "extern $a; //\xC3", "file(extern_decl(variable[$a]) EOI[])"},
+      {Rule::var_value, "\"\xC3\"\"", "var_value(string[\"\xC3\"\"])"},
+      {Rule::var_value, "\"\xC3\"", ""},
+      {Rule::var_value, "\"\xE2\r\n\"", "var_value(string[\"\xE2\r\n\"])"},
+      {Rule::var_value, "\"a\xE2\"", ""},
+  };
+  for (const Case& c : cases) {
+    auto tree = parse(c.entry, c.input);
+    EXPECT_EQ(tree ? testing::sexpr(*tree) : "", c.tree) << c.input;
+  }
+}
+
 }  // namespace
 }  // namespace zavuro

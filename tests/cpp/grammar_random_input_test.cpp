@@ -9,7 +9,9 @@
 #include <variant>
 #include <vector>
 
+#include "grammar/grammar_rules.hpp"
 #include "grammar/parser.hpp"
+#include "grammar/peg_engine.hpp"
 #include "grammar_test_support.hpp"
 #include "parser/error.hpp"
 #include "parser/pipeline.hpp"
@@ -274,6 +276,28 @@ std::string mutated(std::string text, std::mt19937& random) {
   return text;
 }
 
+// Without failure tracking the engine skips rules that cannot begin at the
+// next byte; it must match exactly where the tracked engine matches, with the
+// same nodes and the same nesting stop.
+void expect_untracked_parse_agrees(Rule entry, std::string_view input) {
+  peg::Engine untracked(input, peg::Tracking::off);
+  peg::Engine tracked(input, peg::Tracking::on);
+  const bool untracked_matched = grammar::rule_function(entry)(untracked);
+  const bool tracked_matched = grammar::rule_function(entry)(tracked);
+  EXPECT_EQ(untracked_matched, tracked_matched);
+  EXPECT_EQ(untracked.nesting_stop(), tracked.nesting_stop());
+  const std::vector<NodeRecord> untracked_nodes = untracked.take_nodes();
+  const std::vector<NodeRecord> tracked_nodes = tracked.take_nodes();
+  ASSERT_EQ(untracked_nodes.size(), tracked_nodes.size());
+  for (std::size_t index = 0; index < tracked_nodes.size(); ++index) {
+    const NodeRecord& a = untracked_nodes[index];
+    const NodeRecord& b = tracked_nodes[index];
+    EXPECT_TRUE(a.rule == b.rule && a.start == b.start && a.end == b.end &&
+                a.subtree_end == b.subtree_end)
+        << "node " << index << ": " << rule_name(a.rule) << " / " << rule_name(b.rule);
+  }
+}
+
 constexpr int kDocuments = 1500;
 
 TEST(GrammarRandomInput, GeneratedDocumentsParseWithTokenBoundSpans) {
@@ -317,6 +341,25 @@ TEST(GrammarRandomInput, MutatedInputsFailCleanlyAndRender) {
     if (!value) {
       EXPECT_FALSE(report_text(value.error()).empty());
     }
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "in [" << input << "]";
+      return;
+    }
+  }
+}
+
+TEST(GrammarRandomInput, UntrackedParseAgreesWithTrackedParse) {
+  DocumentGenerator generator(5);
+  std::mt19937 random(13);
+  for (int round = 0; round < kDocuments; ++round) {
+    const std::string document = generator.document();
+    const std::string input = round % 2 == 0 ? document : mutated(document, random);
+    for (Rule entry : {Rule::file, Rule::var_value}) {
+      expect_untracked_parse_agrees(entry, input);
+    }
+    // Every suffix starts somewhere inside a token or between tokens.
+    const std::size_t from = std::uniform_int_distribution<std::size_t>(0, input.size())(random);
+    expect_untracked_parse_agrees(Rule::var_value, std::string_view(input).substr(from));
     if (::testing::Test::HasFailure()) {
       ADD_FAILURE() << "in [" << input << "]";
       return;
