@@ -6,12 +6,14 @@ requirements using all nine selector functions, lists, nested queries,
 priorities, and variables as quantity, selector, description and priority.
 Only departments of the catalog appear, so every document builds.
 
-    python qor_documents.py SIZE_IN_BYTES [--crlf] [--seed N] > document.qor
+    python qor_documents.py SIZE_IN_BYTES DOCUMENT [--crlf] [--seed N]
+
+writes DOCUMENT, and DOCUMENT.externals with one extern value a line (the
+variable, a blank, the value).
 """
 
 import argparse
 import random
-import sys
 
 DEPARTMENTS = (
     "CSCI CHEM JAPN GEOL AGEC SOC WRIT WGS ATHL RECM ACC ENVE STAT NEUR EDLF MGMT RELC FILM AERO "
@@ -121,11 +123,15 @@ def generate(size, seed=1, crlf=False):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("size", type=int)
+    parser.add_argument("document")
     parser.add_argument("--crlf", action="store_true")
     parser.add_argument("--seed", type=int, default=1)
     options = parser.parse_args()
-    text, _ = generate(options.size, options.seed, options.crlf)
-    sys.stdout.buffer.write(text.encode("utf-8"))
+    text, externals = generate(options.size, options.seed, options.crlf)
+    with open(options.document, "wb") as document:
+        document.write(text.encode("utf-8"))
+    with open(options.document + ".externals", "wb") as values:
+        values.write("".join("%s %s\n" % item for item in externals.items()).encode("utf-8"))
 
 
 if __name__ == "__main__":
