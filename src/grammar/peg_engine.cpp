@@ -35,9 +35,10 @@ std::vector<Rule> sorted_unique(std::vector<Rule> rules) {
 
 Engine::Engine(std::string_view input, Tracking tracking)
     : input_(input), tracking_(tracking == Tracking::on) {
-  // Realistic documents yield about one node per four bytes; reserving that
-  // much up front saves most of the copying as the tree grows.
-  nodes_.reserve(input.size() / 4);
+  // Realistic documents yield one node per four to six bytes; reserving a
+  // little more than that up front saves growing (and, while it grows,
+  // holding two copies of) the tree.
+  nodes_.reserve(input.size() / 3);
 }
 
 void Engine::skip_multibyte_char() {
@@ -82,6 +83,10 @@ void Engine::take_string_text() {
   }
 }
 
+void Engine::too_many_nodes() {
+  throw InternalFault("parse tree has more nodes than 32-bit indices can address");
+}
+
 Engine::RuleEntry Engine::enter_rule(Rule rule, Mode rule_mode) {
   RuleEntry entry;
   entry.start = position_;
@@ -92,11 +97,7 @@ Engine::RuleEntry Engine::enter_rule(Rule rule, Mode rule_mode) {
   entry.yields_node = lookahead_ == Lookahead::none && rule_mode != Mode::atomic;
   mode_ = rule_mode;
   if (entry.yields_node) {
-    if (nodes_.size() >= std::numeric_limits<std::uint32_t>::max()) {
-      throw InternalFault("parse tree has more nodes than 32-bit indices can address");
-    }
-    entry.node_index = static_cast<std::uint32_t>(nodes_.size());
-    nodes_.push_back(NodeRecord{rule, position_, position_, entry.node_index + 1});
+    entry.node_index = open_node(rule);
   }
   return entry;
 }
@@ -110,9 +111,7 @@ bool Engine::leave_rule(Rule rule, const RuleEntry& entry, bool matched) {
   mode_ = entry.caller_mode;
   if (entry.yields_node) {
     if (matched) {
-      NodeRecord& node = nodes_[entry.node_index];
-      node.end = position_;
-      node.subtree_end = static_cast<std::uint32_t>(nodes_.size());
+      close_node(entry.node_index);
     } else {
       truncate_nodes(entry.node_index);
     }

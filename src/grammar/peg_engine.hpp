@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -273,6 +274,53 @@ class Engine {
   void skip_comment_text();
 
   RuleEntry enter_rule(Rule rule, Mode rule_mode);
+
+  // enter_rule and leave_rule without the failure tracking, short enough to
+  // be folded into every rule.
+  ZAVURO_PEG_INLINE RuleEntry enter_rule_untracked(Rule rule, Mode rule_mode) {
+    RuleEntry entry{
+        Attempts{0, 0}, position_, 0,
+        mode_,          rule_mode, lookahead_ == Lookahead::none && rule_mode != Mode::atomic};
+    mode_ = rule_mode;
+    if (entry.yields_node) {
+      entry.node_index = open_node(rule);
+    }
+    return entry;
+  }
+
+  ZAVURO_PEG_INLINE bool leave_rule_untracked(const RuleEntry& entry, bool matched) {
+    mode_ = entry.caller_mode;
+    if (matched) {
+      if (entry.yields_node) {
+        close_node(entry.node_index);
+      }
+    } else {
+      if (entry.yields_node) {
+        truncate_nodes(entry.node_index);
+      }
+      position_ = entry.start;
+    }
+    return matched;
+  }
+
+  // A new node for `rule` at the current position; its index.
+  ZAVURO_PEG_INLINE std::uint32_t open_node(Rule rule) {
+    if (nodes_.size() >= kMaxNodes) [[unlikely]] {
+      too_many_nodes();
+    }
+    const auto index = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.push_back(NodeRecord{rule, position_, position_, index + 1});
+    return index;
+  }
+
+  ZAVURO_PEG_INLINE void close_node(std::uint32_t index) {
+    NodeRecord& node = nodes_[index];
+    node.end = position_;
+    node.subtree_end = static_cast<std::uint32_t>(nodes_.size());
+  }
+
+  static constexpr std::size_t kMaxNodes = std::numeric_limits<std::uint32_t>::max();
+  [[noreturn]] static void too_many_nodes();
   bool leave_rule(Rule rule, const RuleEntry& entry, bool matched);
   void skip_multibyte_char();
   void truncate_nodes(std::size_t count) {
@@ -303,7 +351,8 @@ bool Engine::invoke(const Body& body) {
     const ModeScope atomic_body(*this, Mode::atomic);
     return body(*this);
   } else {
-    const RuleEntry entry = enter_rule(R, rule_mode<K>());
+    const RuleEntry entry =
+        tracking_ ? enter_rule(R, rule_mode<K>()) : enter_rule_untracked(R, rule_mode<K>());
     if constexpr (K == Kind::atomic) {
       mode_ = Mode::atomic;
     }
@@ -311,7 +360,7 @@ bool Engine::invoke(const Body& body) {
     if (stopped()) {
       return false;
     }
-    return leave_rule(R, entry, matched);
+    return tracking_ ? leave_rule(R, entry, matched) : leave_rule_untracked(entry, matched);
   }
 }
 
