@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the module and the core benchmark program in Release mode and prints
+# the benchmark tables (bench/run.py). Arguments are passed to run.py, for
+# instance --large for a 100 MB document as well.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/python_versions.sh
+
+need_packages=()
+command -v valgrind >/dev/null || need_packages+=(valgrind)
+command -v cmake >/dev/null || need_packages+=(cmake)
+command -v ninja >/dev/null || need_packages+=(ninja-build)
+command -v g++ >/dev/null || need_packages+=(g++)
+if [ ${#need_packages[@]} -gt 0 ]; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need_packages[@]}"
+fi
+
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVAZAZADE_BUILD_BENCH=ON \
+  -DVAZAZADE_BUILD_TESTS=OFF >/dev/null
+cmake --build build/bench --target core_bench >/dev/null
+
+python=$(find_python 3.13 2>/dev/null || find_python 3.8 2>/dev/null || command -v python3)
+venv=build/venv-bench
+if [ ! -x "$venv/bin/python" ]; then
+  "$python" -m venv "$venv"
+fi
+"$venv/bin/python" -m pip install -q . -r bench/requirements.txt >&2
+cd bench
+"../$venv/bin/python" run.py --core-bench ../build/bench/core_bench "$@"
