@@ -20,7 +20,27 @@ namespace {
 
 // One evaluated argument of a function call: a text or a class.
 using FunctionArgument = std::variant<std::string, Class>;
-using Arguments = std::vector<FunctionArgument>;
+
+// The arguments of one call. No function takes more than three, so only the
+// first three are kept; the count goes on, so that a longer call does not fit.
+class Arguments {
+ public:
+  static constexpr std::size_t kKept = 3;
+
+  void push_back(FunctionArgument argument) {
+    if (count_ < kKept) {
+      kept_[count_] = std::move(argument);
+    }
+    ++count_;
+  }
+  std::size_t size() const { return count_; }
+  FunctionArgument& operator[](std::size_t index) { return kept_.at(index); }
+  const FunctionArgument& operator[](std::size_t index) const { return kept_.at(index); }
+
+ private:
+  std::array<FunctionArgument, kKept> kept_;
+  std::size_t count_ = 0;
+};
 
 // The shape a function's arguments must have: 'C' for a class, 'T' for a text.
 struct FunctionRow {

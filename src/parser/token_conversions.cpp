@@ -37,12 +37,18 @@ std::string build_string_literal(const ParseNode& node) {
   std::string_view inner = literal.substr(1, literal.size() - 2);
   std::string text;
   text.reserve(inner.size());
-  for (std::size_t i = 0; i < inner.size(); ++i) {
-    text.push_back(inner[i]);
-    if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"') {
-      ++i;  // a doubled quote stands for one
+  // Copies up to and including each quote; a quote right after it doubles it
+  // and is dropped.
+  for (std::size_t quote = inner.find('"'); quote != std::string_view::npos;
+       quote = inner.find('"')) {
+    text.append(inner.substr(0, quote + 1));
+    std::size_t rest = quote + 1;
+    if (rest < inner.size() && inner[rest] == '"') {
+      ++rest;
     }
+    inner.remove_prefix(rest);
   }
+  text.append(inner);
   return text;
 }
 

@@ -66,6 +66,10 @@ TEST(BuildStringLiteral, DropsQuotesAndCollapsesDoubledQuotes) {
       {R"("x""y")", R"(x"y)"},
       {R"("a\n")", R"(a\n)"},
       {"\"caf\u00e9\"", "caf\u00e9"},
+      // Lone quotes, which the grammar never leaves inside a string, are kept.
+      {R"("a"b")", R"(a"b)"},
+      {R"("a"""b")", R"(a""b)"},
+      {R"("a"")", R"(a")"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(literal_text(c.literal), c.text) << c.literal;
