@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "parser/error.hpp"
 #include "parser/located_layout.hpp"
@@ -9,17 +11,14 @@
 namespace zavuro {
 namespace {
 
-// `text` with `indent` inserted after every line feed (empty lines included).
-std::string indent_continuation_lines(std::string_view text, std::string_view indent) {
-  std::string result;
-  result.reserve(text.size());
-  for (char byte : text) {
-    result.push_back(byte);
-    if (byte == '\n') {
-      result += indent;
-    }
+// Appends `text` to `out` with `indent` inserted after every line feed (empty
+// lines included), copying the text between line feeds whole.
+void append_indented(std::string& out, std::string_view text, std::string_view indent) {
+  for (std::size_t feed = text.find('\n'); feed != std::string_view::npos; feed = text.find('\n')) {
+    out.append(text.substr(0, feed + 1)).append(indent);
+    text.remove_prefix(feed + 1);
   }
-  return result;
+  out.append(text);
 }
 
 // The cause number in five columns, then ": ".
@@ -47,19 +46,32 @@ std::string display_text(const ErrorLink& link) {
 
 std::string report_text(const QORError& error) {
   const auto& links = error.links();
-  std::string report = display_text(links.front());
-  std::size_t cause_count = links.size() - 1;
-  if (cause_count == 0) {
-    return report;
+  if (links.size() == 1) {
+    return display_text(links.front());
   }
+  // Each link rendered once, then copied once into a report reserved for all
+  // of them: a located link can hold a source line of any length.
+  std::vector<std::string> texts;
+  texts.reserve(links.size());
+  std::size_t size = 16;
+  for (const ErrorLink& link : links) {
+    texts.push_back(display_text(link));
+    size += texts.back().size() + 8 +
+            7 * static_cast<std::size_t>(std::ranges::count(texts.back(), '\n'));
+  }
+  std::string report;
+  report.reserve(size);
+  report += texts.front();
   report += "\n\nCaused by:";
-  for (std::size_t i = 1; i < links.size(); ++i) {
-    std::string cause = display_text(links[i]);
+  const std::size_t cause_count = links.size() - 1;
+  for (std::size_t i = 1; i < texts.size(); ++i) {
     report += '\n';
     if (cause_count == 1) {
-      report += "    " + indent_continuation_lines(cause, "    ");
+      report += "    ";
+      append_indented(report, texts[i], "    ");
     } else {
-      report += cause_label(i - 1) + indent_continuation_lines(cause, "       ");
+      report += cause_label(i - 1);
+      append_indented(report, texts[i], "       ");
     }
   }
   return report;

@@ -14,6 +14,29 @@ std::size_t line_begin(std::string_view input, std::size_t offset) {
   return last_feed == std::string_view::npos ? 0 : last_feed + 1;
 }
 
+// Calls `on_piece` with each stretch of `line` between carriage returns and
+// line feeds and `on_break` with each of those bytes, in order. Source lines
+// can be hundreds of megabytes long, so the stretches are found with whole
+// scans and handed over whole.
+template <typename OnPiece, typename OnBreak>
+void for_each_break_split(std::string_view line, OnPiece on_piece, OnBreak on_break) {
+  std::size_t next_return = line.find('\r');
+  std::size_t next_feed = line.find('\n');
+  std::size_t begin = 0;
+  while (next_return != std::string_view::npos || next_feed != std::string_view::npos) {
+    const std::size_t cut = std::min(next_return, next_feed);
+    on_piece(line.substr(begin, cut - begin));
+    on_break(line[cut]);
+    begin = cut + 1;
+    if (cut == next_return) {
+      next_return = line.find('\r', begin);
+    } else {
+      next_feed = line.find('\n', begin);
+    }
+  }
+  on_piece(line.substr(begin));
+}
+
 }  // namespace
 
 std::size_t character_count(std::string_view text) {
@@ -40,26 +63,16 @@ LineSpan source_line(std::string_view input, std::size_t offset) {
 std::string stripped_line(std::string_view line) {
   std::string result;
   result.reserve(line.size());
-  for (char byte : line) {
-    if (byte != '\r' && byte != '\n') {
-      result.push_back(byte);
-    }
-  }
+  for_each_break_split(line, [&](std::string_view piece) { result += piece; }, [](char) {});
   return result;
 }
 
 std::string shown_line(std::string_view line) {
   std::string result;
-  result.reserve(line.size() + 4);
-  for (char byte : line) {
-    if (byte == '\r') {
-      result += "\u240D";
-    } else if (byte == '\n') {
-      result += "\u240A";
-    } else {
-      result.push_back(byte);
-    }
-  }
+  result.reserve(line.size() + 6);
+  for_each_break_split(
+      line, [&](std::string_view piece) { result += piece; },
+      [&](char byte) { result += byte == '\r' ? "\u240D" : "\u240A"; });
   return result;
 }
 

@@ -159,7 +159,7 @@ TEST(LocatedLayout, UnderlineFill) {
     std::string_view input;
     std::size_t start;
     std::size_t end;
-    std::string_view expected_row;
+    std::string expected_row;
   };
   const Case cases[] = {
       {"one character", "SELECT 1-22 FROM 333", 7, 8, "  |        ^"},
@@ -168,6 +168,16 @@ TEST(LocatedLayout, UnderlineFill) {
       {"characters not bytes", "caf\u00e9 x", 6, 7, "  |      ^"},
       {"tab stays a tab", "\tSELECT x", 8, 9, "  | \t       ^"},
       {"stripped carriage returns shorten the fill", "\r\r\rxy", 3, 5, "  |   ^^"},
+      // Runs of eight plain bytes are filled a word at a time; the cases
+      // below put tabs, multi-byte characters and the end of the fill inside
+      // and across such runs.
+      {"tab after a long run", "abcdefghijk\tlmnopqrstuv x", 24, 25,
+       "  | " + blanks(11) + "\t" + blanks(12) + "^"},
+      {"characters inside long runs", "abcdefgh\u00e9ijklmnop\u2603qrstuvwx y", 30, 31,
+       "  | " + blanks(27) + "^"},
+      {"fill ends inside a run", "abcdefghijklmnopqrstuvwxyz", 13, 14, "  | " + blanks(13) + "^"},
+      {"tab as the last byte of a run", "abcdefg\tabcdefgh x", 17, 18,
+       "  | " + blanks(7) + "\t" + blanks(9) + "^"},
   };
   for (const Case& c : cases) {
     std::string report = report_text(make_located_error(c.input, c.start, c.end, "m"));
