@@ -97,11 +97,17 @@ std::expected<Quantity, QORError> build_quantity(const ParseNode& node, const Bu
   }
 }
 
+// Errors are made out of line: their links are large, and build_selector is
+// part of the builders' recursion through nested queries.
+[[gnu::noinline]] QORError selector_shape_error() {
+  return make_plain_error("should have { selector_list | selector_single }");
+}
+
 std::expected<BuiltSelectors, QORError> build_selector(const ParseNode& node,
                                                        const BuildContext& context) {
   std::optional<ParseNode> inner = ChildCursor(node).next();
   if (!inner) {
-    return std::unexpected(make_plain_error("should have { selector_list | selector_single }"));
+    return std::unexpected(selector_shape_error());
   }
   switch (inner->rule()) {
     case Rule::selector_list:
@@ -113,14 +119,22 @@ std::expected<BuiltSelectors, QORError> build_selector(const ParseNode& node,
   }
 }
 
-}  // namespace
+// What a query holds besides its selectors.
+struct QueryHead {
+  Quantity quantity;
+  QueryType type = QueryType::Select;
+  ParseNode selector;
+};
 
-std::expected<BuiltQuery, QORError> build_query(const ParseNode& statement,
-                                                const BuildContext& context, bool top_level) {
+// Everything a query checks before its selectors are built, in the order that
+// decides which error is reported. Kept out of build_query (and out of line)
+// so that the frames of the builders' recursion through nested queries stay
+// small: a document may nest kMaxNestingDepth of them on a small thread stack.
+[[gnu::noinline]] std::expected<QueryHead, QORError> read_query_head(const ParseNode& statement,
+                                                                     const BuildContext& context,
+                                                                     bool top_level) {
   require_rule(statement, Rule::statement);
-  const BuildContext inner_context{context.variables, context.budget,
-                                   context.enclosing_queries + 1};
-  if (inner_context.enclosing_queries > kMaxNestingDepth) {
+  if (context.enclosing_queries + 1 > kMaxNestingDepth) {
     return std::unexpected(make_located_error(statement, nesting_limit_message()));
   }
 
@@ -159,15 +173,32 @@ std::expected<BuiltQuery, QORError> build_query(const ParseNode& statement,
   if (!quantity) {
     return std::unexpected(add_context("failed parsing quantity", std::move(quantity.error())));
   }
-  auto selectors = build_selector(*selector_node, inner_context);
+  return QueryHead{*quantity, type, *selector_node};
+}
+
+[[gnu::noinline]] std::expected<BuiltQuery, QORError> finish_query(
+    const QueryHead& head, std::expected<BuiltSelectors, QORError>&& selectors) {
   if (!selectors) {
     return std::unexpected(add_context("failed parsing selector", std::move(selectors.error())));
   }
   return BuiltQuery{
-      .query = QORQuery{*quantity, type, std::move(selectors->selectors)},
+      .query = QORQuery{head.quantity, head.type, std::move(selectors->selectors)},
       .size = selectors->size,
       .nesting_depth = selectors->nesting_depth + 1,
   };
+}
+
+}  // namespace
+
+std::expected<BuiltQuery, QORError> build_query(const ParseNode& statement,
+                                                const BuildContext& context, bool top_level) {
+  auto head = read_query_head(statement, context, top_level);
+  if (!head) {
+    return std::unexpected(std::move(head.error()));
+  }
+  return finish_query(*head,
+                      build_selector(head->selector, BuildContext{context.variables, context.budget,
+                                                                  context.enclosing_queries + 1}));
 }
 
 }  // namespace zavuro

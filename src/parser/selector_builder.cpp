@@ -22,9 +22,12 @@ BuiltSelectors one_selector(Selector selector) {
   return built;
 }
 
-std::expected<BuiltSelectors, QORError> build_nested_query(const ParseNode& statement,
-                                                           const BuildContext& context) {
-  auto built = build_query(statement, context, false);
+// The rest of a nested query once its query is built. Out of line, like the
+// other non-recursive steps below, so that the frames of the recursion
+// through nested queries stay small.
+[[gnu::noinline]] std::expected<BuiltSelectors, QORError> finish_nested_query(
+    const ParseNode& statement, const BuildContext& context,
+    std::expected<BuiltQuery, QORError>&& built) {
   if (!built) {
     return std::unexpected(add_context("could not parse nested query", std::move(built.error())));
   }
@@ -38,10 +41,15 @@ std::expected<BuiltSelectors, QORError> build_nested_query(const ParseNode& stat
   return result;
 }
 
+std::expected<BuiltSelectors, QORError> build_nested_query(const ParseNode& statement,
+                                                           const BuildContext& context) {
+  return finish_nested_query(statement, context, build_query(statement, context, false));
+}
+
 // Copies a variable's selectors to the place that uses it. The nesting limit
 // and the budget are checked first, so an oversized value is never copied.
-std::expected<BuiltSelectors, QORError> copy_variable_selectors(const ParseNode& variable,
-                                                                const BuildContext& context) {
+[[gnu::noinline]] std::expected<BuiltSelectors, QORError> copy_variable_selectors(
+    const ParseNode& variable, const BuildContext& context) {
   auto found = lookup_variable(context.variables, variable);
   if (!found) {
     return std::unexpected(std::move(found.error()));
@@ -71,8 +79,8 @@ std::expected<BuiltSelectors, QORError> copy_variable_selectors(const ParseNode&
   return result;
 }
 
-std::expected<BuiltSelectors, QORError> build_bare_class(const ParseNode& class_argument,
-                                                         const BuildContext& context) {
+[[gnu::noinline]] std::expected<BuiltSelectors, QORError> build_bare_class(
+    const ParseNode& class_argument, const BuildContext& context) {
   auto built = build_class_argument(class_argument);
   if (!built) {
     return std::unexpected(std::move(built.error()));
@@ -83,6 +91,31 @@ std::expected<BuiltSelectors, QORError> build_bare_class(const ParseNode& class_
   return one_selector(Selector{std::move(*built)});
 }
 
+[[gnu::noinline]] std::expected<BuiltSelectors, QORError> build_function_call(
+    const ParseNode& xyz, const BuildContext& context) {
+  auto selector = build_function_selector(xyz, context);
+  if (!selector) {
+    return std::unexpected(std::move(selector.error()));
+  }
+  return one_selector(std::move(*selector));
+}
+
+// Moves `from`'s selectors to the end of `into` and adds up what they cost.
+[[gnu::noinline]] void append_selectors(BuiltSelectors& into, BuiltSelectors&& from) {
+  if (into.selectors.empty()) {
+    into.selectors = std::move(from.selectors);
+  } else {
+    into.selectors.insert(into.selectors.end(), std::make_move_iterator(from.selectors.begin()),
+                          std::make_move_iterator(from.selectors.end()));
+  }
+  into.size += from.size;
+  into.nesting_depth = std::max(into.nesting_depth, from.nesting_depth);
+}
+
+[[gnu::noinline]] QORError selector_single_shape_error() {
+  return make_plain_error("should have { statement | XYZ | class_argument | variable }");
+}
+
 }  // namespace
 
 std::expected<BuiltSelectors, QORError> build_selector_single(const ParseNode& node,
@@ -90,21 +123,15 @@ std::expected<BuiltSelectors, QORError> build_selector_single(const ParseNode& n
   require_rule(node, Rule::selector_single);
   std::optional<ParseNode> inner = ChildCursor(node).next();
   if (!inner) {
-    return std::unexpected(
-        make_plain_error("should have { statement | XYZ | class_argument | variable }"));
+    return std::unexpected(selector_single_shape_error());
   }
   switch (inner->rule()) {
     case Rule::statement:
       return build_nested_query(*inner, context);
     case Rule::variable:
       return copy_variable_selectors(*inner, context);
-    case Rule::XYZ: {
-      auto selector = build_function_selector(*inner, context);
-      if (!selector) {
-        return std::unexpected(std::move(selector.error()));
-      }
-      return one_selector(std::move(*selector));
-    }
+    case Rule::XYZ:
+      return build_function_call(*inner, context);
     case Rule::class_argument:
       return build_bare_class(*inner, context);
     default:
@@ -122,15 +149,7 @@ std::expected<BuiltSelectors, QORError> build_selector_list(const ParseNode& nod
     if (!built) {
       return std::unexpected(std::move(built.error()));
     }
-    if (result.selectors.empty()) {
-      result.selectors = std::move(built->selectors);
-    } else {
-      result.selectors.insert(result.selectors.end(),
-                              std::make_move_iterator(built->selectors.begin()),
-                              std::make_move_iterator(built->selectors.end()));
-    }
-    result.size += built->size;
-    result.nesting_depth = std::max(result.nesting_depth, built->nesting_depth);
+    append_selectors(result, std::move(*built));
   }
   return result;
 }

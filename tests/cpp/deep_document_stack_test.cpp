@@ -7,15 +7,17 @@
 #include "debug_text/debug_text.hpp"
 #include "grammar/parser.hpp"
 #include "json/document_json.hpp"
+#include "parser/error.hpp"
 #include "parser/pipeline.hpp"
 #include "small_stack.hpp"
 
 // The deepest documents the limits allow must go through every recursive step
-// (grammar, builders, JSON, debug text, destruction) on a small thread stack.
+// (grammar, builders, JSON, debug text, error report, destruction) on a thread
+// with a 128 KiB stack, the default of musl-based systems.
 namespace zavuro {
 namespace {
 
-constexpr std::size_t kSmallStack = small_stack_bytes(512 * 1024);
+constexpr std::size_t kSmallStack = small_stack_bytes(128 * 1024);
 
 std::string repeated(std::string_view piece, std::size_t count) {
   std::string text;
@@ -23,6 +25,12 @@ std::string repeated(std::string_view piece, std::size_t count) {
     text += piece;
   }
   return text;
+}
+
+// Queries nested directly in the text, each one the whole selector of the
+// query around it.
+std::string deepest_chained_document(std::size_t depth = kMaxNestingDepth) {
+  return repeated("SELECT 1 FROM ", depth) + "TAG(\"x\") : \"deep\";";
 }
 
 // Queries nested directly in the text, each but the outermost in a
@@ -50,6 +58,9 @@ struct Job {
   std::size_t output_bytes = 0;
 };
 
+// Builds the document and renders every output of the result, or the report
+// of the error; the result is destroyed on the same thread.
+
 void* run_whole_job(void* argument) {
   auto* job = static_cast<Job*>(argument);
   {
@@ -60,6 +71,8 @@ void* run_whole_job(void* argument) {
       auto pretty = encode_json_pretty(*file);
       std::string debug = vazazade::debug_text(ParseResult{std::move(*file)});
       job->output_bytes = compact.value_or("").size() + pretty.value_or("").size() + debug.size();
+    } else {
+      job->output_bytes = report_text(file.error()).size();
     }
   }
   return nullptr;
@@ -78,6 +91,25 @@ Job run_on_small_stack(const std::string& document) {
     pthread_join(thread, nullptr);
   }
   return job;
+}
+
+TEST(DeepDocumentStack, ChainedNestingAtTheLimitFitsSmallStack) {
+  const Job job = run_on_small_stack(deepest_chained_document());
+  EXPECT_TRUE(job.built);
+  EXPECT_GT(job.output_bytes, 0u);
+}
+
+TEST(DeepDocumentStack, ErrorsBeyondTheLimitAreReportedOnSmallStack) {
+  // One level too deep stops the grammar; a failure deep inside the
+  // builders unwinds every level.
+  const std::string too_deep = deepest_chained_document(kMaxNestingDepth + 1);
+  const std::string failing_inside =
+      repeated("SELECT 1 FROM ", kMaxNestingDepth) + "TAG(\"x\", \"y\", \"z\") : \"deep\";";
+  for (const std::string* document : {&too_deep, &failing_inside}) {
+    const Job job = run_on_small_stack(*document);
+    EXPECT_FALSE(job.built);
+    EXPECT_GT(job.output_bytes, 0u);
+  }
 }
 
 TEST(DeepDocumentStack, WrittenNestingAtTheLimitFitsSmallStack) {
