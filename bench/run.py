@@ -39,7 +39,7 @@ def median_times(contenders, rounds):
 
 
 def rounds_for(size):
-    return max(3, min(200, int(20 * MB / size)))
+    return max(5, min(200, int(5 * MB / size)))
 
 
 def print_table(title, header, rows):

@@ -47,17 +47,18 @@ struct CharRange {
   ZAVURO_PEG_INLINE bool operator()(Engine& engine) const { return engine.char_range(low, high); }
 };
 
+// Both refer to a set of static storage, which is not copied for each use.
 struct ByteIn {
-  ByteSet set;
-  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const { return engine.take_one_of(set); }
+  const ByteSet* set;
+  ZAVURO_PEG_INLINE bool operator()(Engine& engine) const { return engine.take_one_of(*set); }
 };
 
 template <std::size_t Min>
 struct BytesIn {
-  ByteSet set;
+  const ByteSet* set;
   ZAVURO_PEG_INLINE bool operator()(Engine& engine) const {
     const Engine::Mark start = engine.mark();
-    if (engine.take_while(set) >= Min) {
+    if (engine.take_while(*set) >= Min) {
       return true;
     }
     engine.restore(start);
@@ -92,13 +93,13 @@ constexpr CharRange char_range(char low, char high) {
   return CharRange{low, high};
 }
 
-constexpr ByteIn byte_in(ByteSet set) {
-  return ByteIn{set};
+constexpr ByteIn byte_in(const ByteSet& set) {
+  return ByteIn{&set};
 }
 
 template <std::size_t Min>
-constexpr BytesIn<Min> bytes_in(ByteSet set) {
-  return BytesIn<Min>{set};
+constexpr BytesIn<Min> bytes_in(const ByteSet& set) {
+  return BytesIn<Min>{&set};
 }
 
 // The inside of a string literal, up to its closing quote; see
