@@ -8,6 +8,7 @@
 #include "debug_text/debug_text.hpp"
 #include "fault.hpp"
 #include "parser/error.hpp"
+#include "parser/extern_texts.hpp"
 #include "parser/pipeline.hpp"
 #include "python_text.hpp"
 #include "qor_type.hpp"
@@ -32,31 +33,6 @@ PyObject* document_result(std::expected<zavuro::QORQueryFile, zavuro::QORError> 
     return raise_value_error(zavuro::report_text(document.error()));
   }
   return new_qor_object(*std::move(document));
-}
-
-// Parses every extern value text in the dict's order; the first that fails
-// ends the call with a ValueError naming its key.
-std::optional<zavuro::ExternalValues> parse_extern_values(const TextMap& texts) {
-  zavuro::ExternalValues externals;
-  externals.reserve(texts.size());
-  for (const auto& [name, text] : texts) {
-    std::expected<zavuro::VarValue, zavuro::QORError> value = zavuro::parse_var_value(text);
-    if (!value) {
-      raise_value_error("Error parsing extern value for " + name + ": " +
-                        zavuro::report_text(value.error()));
-      return std::nullopt;
-    }
-    externals.insert_or_assign(name, *std::move(value));
-  }
-  return externals;
-}
-
-std::size_t text_bytes(const TextMap& texts) {
-  std::size_t bytes = 0;
-  for (const auto& entry : texts) {
-    bytes += entry.second.size();
-  }
-  return bytes;
 }
 
 PyObject* parse(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
@@ -87,12 +63,14 @@ PyObject* parse_with_externals(PyObject* /*module*/, PyObject* args, PyObject* k
     if (!texts) {
       return nullptr;
     }
-    std::optional<zavuro::ExternalValues> externals = parse_extern_values(*texts);
+    // The extern values are parsed in the dict's order; the first that fails
+    // ends the call with a ValueError naming its key.
+    auto externals = zavuro::parse_extern_texts(*texts);
     if (!externals) {
-      return nullptr;
+      return raise_value_error(zavuro::report_text(externals.error()));
     }
-    return document_result(
-        zavuro::parse_file_with_externals(*qor, *std::move(externals), text_bytes(*texts)));
+    return document_result(zavuro::parse_file_with_externals(*qor, *std::move(externals),
+                                                             zavuro::extern_text_bytes(*texts)));
   });
 }
 

@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 
 need_packages=()
 [ -f /usr/include/gtest/gtest.h ] || need_packages+=(libgtest-dev)
+[ -f /usr/include/nlohmann/json.hpp ] || need_packages+=(nlohmann-json3-dev)
 command -v g++ >/dev/null || need_packages+=(g++)
 command -v cmake >/dev/null || need_packages+=(cmake)
 command -v ninja >/dev/null || need_packages+=(ninja-build)

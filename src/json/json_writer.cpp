@@ -161,6 +161,12 @@ void JsonWriter::bool_value(bool flag) {
   }
 }
 
+void JsonWriter::null_value() {
+  if (start_value()) {
+    out_.append("null");
+  }
+}
+
 std::expected<std::string, std::string> JsonWriter::finish() && {
   if (ok() && (!open_.empty() || !root_written_)) {
     fail("JSON text is incomplete");

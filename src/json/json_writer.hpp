@@ -31,6 +31,7 @@ class JsonWriter {
   void string_value(std::string_view text);
   void number_value(std::uint64_t number);
   void bool_value(bool flag);
+  void null_value();
 
   // The finished text, or the message of the first misuse.
   std::expected<std::string, std::string> finish() &&;

@@ -1,0 +1,141 @@
+#include "check_report.hpp"
+
+#include <algorithm>
+
+#include "json/json_writer.hpp"
+#include "parser/internal_fault.hpp"
+
+namespace qor_cli {
+namespace {
+
+using Status = CheckedFile::Status;
+
+std::string human_output(const CheckedFile& file, bool verbose) {
+  if (file.status == Status::Invalid) {
+    return file.name + ": invalid\n" + file.error.report + "\n\n";
+  }
+  if (file.status == Status::Valid && verbose) {
+    return file.name + ": ok\n";
+  }
+  return "";
+}
+
+void optional_number(zavuro::JsonWriter& json, std::string_view key,
+                     std::optional<std::size_t> number) {
+  json.key(key);
+  if (number) {
+    json.number_value(*number);
+  } else {
+    json.null_value();
+  }
+}
+
+std::string json_output(const CheckedFile& file) {
+  if (file.status != Status::Valid && file.status != Status::Invalid) {
+    return "";
+  }
+  zavuro::JsonWriter json(zavuro::JsonStyle::Compact);
+  json.begin_object();
+  json.key("path");
+  json.string_value(file.name);
+  json.key("ok");
+  json.bool_value(file.status == Status::Valid);
+  if (file.status == Status::Invalid) {
+    const std::optional<ErrorLocation>& location = file.error.location;
+    optional_number(json, "line", location ? std::optional(location->line) : std::nullopt);
+    optional_number(json, "column", location ? std::optional(location->column) : std::nullopt);
+    optional_number(json, "end_line", location ? location->end_line : std::nullopt);
+    optional_number(json, "end_column", location ? location->end_column : std::nullopt);
+    json.key("message");
+    json.string_value(file.error.message);
+    json.key("report");
+    json.string_value(file.error.report);
+  }
+  json.end_object();
+  std::expected<std::string, std::string> text = std::move(json).finish();
+  if (!text) {
+    throw zavuro::InternalFault(text.error());
+  }
+  return *text + "\n";
+}
+
+// Workflow commands end their data at a line break, so the message escapes
+// it; properties also escape the ':' and ',' that separate them.
+std::string github_escaped(std::string_view text, bool property) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '%':
+        escaped += "%25";
+        break;
+      case '\r':
+        escaped += "%0D";
+        break;
+      case '\n':
+        escaped += "%0A";
+        break;
+      case ':':
+        escaped += property ? "%3A" : ":";
+        break;
+      case ',':
+        escaped += property ? "%2C" : ",";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string github_output(const CheckedFile& file) {
+  if (file.status != Status::Invalid) {
+    return "";
+  }
+  std::string line = "::error file=" + github_escaped(file.name, true);
+  if (const std::optional<ErrorLocation>& location = file.error.location) {
+    line += ",line=" + std::to_string(location->line) + ",col=" + std::to_string(location->column);
+    if (location->end_line && location->end_column) {
+      // GitHub takes the column of the last character; the stretch's end
+      // column is the one just after it.
+      line += ",endLine=" + std::to_string(*location->end_line) +
+              ",endColumn=" + std::to_string(*location->end_column - 1);
+    }
+  }
+  return line + "::" + github_escaped(file.error.message, false) + "\n";
+}
+
+std::string files_text(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+}  // namespace
+
+std::string file_output(const CheckedFile& file, CheckFormat format, bool verbose) {
+  switch (format) {
+    case CheckFormat::Human:
+      return human_output(file, verbose);
+    case CheckFormat::Json:
+      return json_output(file);
+    case CheckFormat::Github:
+      return github_output(file);
+  }
+  throw zavuro::InternalFault("unknown check format");
+}
+
+std::string summary_line(const std::vector<CheckedFile>& files) {
+  auto count = [&](Status status) {
+    return static_cast<std::size_t>(
+        std::count_if(files.begin(), files.end(),
+                      [&](const CheckedFile& file) { return file.status == status; }));
+  };
+  std::string line = "checked " + files_text(files.size()) + ": " +
+                     std::to_string(count(Status::Valid)) + " valid, " +
+                     std::to_string(count(Status::Invalid)) + " invalid";
+  if (std::size_t unreadable = count(Status::Unreadable) + count(Status::Faulted)) {
+    line += ", " + std::to_string(unreadable) + " not checked";
+  }
+  return line + "\n";
+}
+
+}  // namespace qor_cli

@@ -1,0 +1,30 @@
+#include "single_document.hpp"
+
+#include "document_parsing.hpp"
+#include "exit_status.hpp"
+#include "input_text.hpp"
+#include "output.hpp"
+
+namespace qor_cli {
+
+std::expected<zavuro::QORQueryFile, int> load_document(const std::string& argument,
+                                                       const ExternArguments& externs) {
+  auto extern_texts = collect_extern_texts(externs);
+  if (!extern_texts) {
+    write_error_line(extern_texts.error());
+    return std::unexpected(kUsageOrIo);
+  }
+  std::expected<std::string, std::string> text = read_input_text(argument);
+  if (!text) {
+    write_error_line(text.error());
+    return std::unexpected(kUsageOrIo);
+  }
+  auto document = DocumentParser(*extern_texts).parse(*text);
+  if (!document) {
+    write_error_line(report_text(document.error()));
+    return std::unexpected(kInvalid);
+  }
+  return *std::move(document);
+}
+
+}  // namespace qor_cli

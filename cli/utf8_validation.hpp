@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace qor_cli {
+
+// The byte offset at which `text` stops being strict UTF-8 (the start of the
+// first sequence that is malformed, overlong, truncated, a surrogate or above
+// U+10FFFF), or nullopt if all of it is valid.
+std::optional<std::size_t> first_invalid_utf8(std::string_view text);
+
+}  // namespace qor_cli

@@ -1,0 +1,36 @@
+#include "parser/extern_texts.hpp"
+
+#include <utility>
+
+namespace zavuro {
+
+std::string extern_failure_lead(const std::string& name) {
+  return "Error parsing extern value for " + name + ": ";
+}
+
+std::string report_text(const ExternTextError& failure) {
+  return extern_failure_lead(failure.name) + report_text(failure.error);
+}
+
+std::expected<ExternalValues, ExternTextError> parse_extern_texts(const ExternTexts& texts) {
+  ExternalValues externals;
+  externals.reserve(texts.size());
+  for (const auto& [name, text] : texts) {
+    std::expected<VarValue, QORError> value = parse_var_value(text);
+    if (!value) {
+      return std::unexpected(ExternTextError{name, std::move(value.error())});
+    }
+    externals.insert_or_assign(name, *std::move(value));
+  }
+  return externals;
+}
+
+std::size_t extern_text_bytes(const ExternTexts& texts) {
+  std::size_t bytes = 0;
+  for (const auto& entry : texts) {
+    bytes += entry.second.size();
+  }
+  return bytes;
+}
+
+}  // namespace zavuro

@@ -1,0 +1,125 @@
+import json
+from importlib.metadata import version
+
+import pytest
+import vazazade
+from conftest import run_qor
+from documents import INVALID, NEEDS_EXTERN, VALID, VALID_RICH
+
+# Strings with a doubled quote, a backslash, control and non-ASCII characters.
+DOCUMENTS = [VALID, VALID_RICH, 'SELECT 1 FROM TAG("a""b\\ \x01") : "\u00e9 \U0001F600\t\x7f";\n', ""]
+
+
+@pytest.mark.parametrize("text", DOCUMENTS)
+def test_json_and_debug_equal_the_module_output(write_files, text):
+    (path,) = write_files({"doc.qor": text})
+    document = vazazade.parse(text)
+    assert run_qor("json", path) == (0, document.json() + "\n", "")
+    assert run_qor("json", "--pretty", path) == (0, document.json_pretty() + "\n", "")
+    assert run_qor("debug", path) == (0, str(document) + "\n", "")
+    assert run_qor("debug", "-", stdin=text.encode()) == (0, str(document) + "\n", "")
+
+
+@pytest.mark.parametrize("text", INVALID)
+def test_json_and_debug_of_an_invalid_document_print_its_report(write_files, text):
+    (path,) = write_files({"doc.qor": text})
+    with pytest.raises(ValueError) as raised:
+        vazazade.parse(text)
+    for command in ("json", "debug"):
+        assert run_qor(command, path) == (1, "", str(raised.value) + "\n")
+
+
+@pytest.mark.parametrize(
+    "text",
+    ["3", "2-4", '"text"', "CLASS(MATH 1234)", "[CLASS(MATH 1234), TAG(\"x\")]", "0", "4-2",
+     "CLASS(math 1234)", "", "70000"],
+)
+def test_extern_value_equals_the_module(text):
+    try:
+        expected = (0, vazazade.parse_extern_value(text) + "\n", "")
+    except ValueError as error:
+        expected = (1, "", str(error) + "\n")
+    assert run_qor("extern-value", text) == expected
+
+
+def test_help_and_version():
+    status, out, _ = run_qor("--help")
+    assert status == 0
+    for command in ("check", "json", "debug", "extern-value"):
+        assert command in out
+        status, out_command, _ = run_qor(command, "--help")
+        assert status == 0 and f"qor {command}" in out_command
+    assert run_qor("--version") == (0, f"qor {version('vazazade')}\n", "")
+
+
+EXTERNS = {"$n": "2", "$s": "[CLASS(MATH 1234), CLASS(PHYS 2000)]"}
+
+
+def externs_file(write_files, content):
+    (path,) = write_files({"externs.json": content})
+    return path
+
+
+def extern_flags(externs):
+    return [flag for name, text in externs.items() for flag in ("--extern", f"{name}={text}")]
+
+
+def test_externs_from_flags_and_file_equal_the_module(write_files):
+    (path,) = write_files({"doc.qor": NEEDS_EXTERN})
+    document = vazazade.parse_with_externals(NEEDS_EXTERN, EXTERNS)
+    from_file = ["--externs", externs_file(write_files, json.dumps(EXTERNS))]
+    for externs in (extern_flags(EXTERNS), from_file):
+        assert run_qor("json", path, *externs) == (0, document.json() + "\n", "")
+        assert run_qor("debug", path, *externs) == (0, str(document) + "\n", "")
+        assert run_qor("check", path, *externs)[0] == 0
+
+
+@pytest.mark.parametrize(
+    "externs",
+    [
+        # The first bad value in order is the one reported.
+        {"$n": "0", "$s": "4-2"},
+        {"$s": "4-2", "$n": "0"},
+        {"$n": "2"},
+        {"$n": "2", "$s": "3", "$unused": "CLASS(XXXX 1)"},
+    ],
+)
+def test_bad_externs_give_the_module_message(write_files, externs):
+    (path,) = write_files({"doc.qor": NEEDS_EXTERN})
+    with pytest.raises(ValueError) as raised:
+        vazazade.parse_with_externals(NEEDS_EXTERN, externs)
+    assert run_qor("json", path, *extern_flags(externs)) == (1, "", str(raised.value) + "\n")
+    status, out, _ = run_qor("check", "--format", "json", path, *extern_flags(externs))
+    assert status == 1
+    assert json.loads(out)["report"] == str(raised.value)
+
+
+def test_later_externs_replace_earlier_ones_in_their_place(write_files):
+    (path,) = write_files({"doc.qor": NEEDS_EXTERN})
+    externs = {"$s": "0", "$n": "0"}
+    # A dict keeps a key's first place: $s stays first although its value is
+    # replaced; the flags come after the file.
+    expected_dict = {"$s": "1-0", "$n": "0"}
+    with pytest.raises(ValueError) as raised:
+        vazazade.parse_with_externals(NEEDS_EXTERN, expected_dict)
+    file_path = externs_file(write_files, json.dumps(externs))
+    status, _, err = run_qor("json", path, "--externs", file_path, "--extern", "$s=1-0")
+    assert (status, err) == (1, str(raised.value) + "\n")
+
+
+@pytest.mark.parametrize(
+    "content, arguments, message",
+    [
+        ('{"$n": 2}', [], 'the value of "$n" is not a string'),
+        ('["$n"]', [], "expected a JSON object"),
+        ('{"$n": "2"', [], "not valid JSON"),
+        ('{"$n": "2"}', ["--extern", "$s"], "--extern takes '$name=QOR TEXT'"),
+    ],
+)
+def test_extern_usage_errors(write_files, content, arguments, message):
+    (document,) = write_files({"doc.qor": NEEDS_EXTERN})
+    path = externs_file(write_files, content)
+    for command in ("check", "json", "debug"):
+        status, out, err = run_qor(command, document, "--externs", path, *arguments)
+        assert status == 2 and out == ""
+        assert err.count("\n") == 1 and message in err
