@@ -2,8 +2,8 @@ import json
 
 import pytest
 import vazazade
-from conftest import run_qor
-from documents import (
+from qor_run import run_qor
+from qor_documents import (
     INVALID,
     PRIORITY_TOO_LARGE,
     SYNTAX_ERROR,

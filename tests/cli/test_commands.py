@@ -3,8 +3,8 @@ from importlib.metadata import version
 
 import pytest
 import vazazade
-from conftest import run_qor
-from documents import INVALID, NEEDS_EXTERN, VALID, VALID_RICH
+from qor_run import run_qor
+from qor_documents import INVALID, NEEDS_EXTERN, VALID, VALID_RICH
 
 # Strings with a doubled quote, a backslash, control and non-ASCII characters.
 DOCUMENTS = [VALID, VALID_RICH, 'SELECT 1 FROM TAG("a""b\\ \x01") : "\u00e9 \U0001F600\t\x7f";\n', ""]
