@@ -1,6 +1,8 @@
 import json
 
 import pytest
+from hypothesis import HealthCheck, given, settings
+from hypothesis import strategies as st
 import vazazade
 from qor_run import run_qor
 from qor_documents import (
@@ -168,3 +170,25 @@ def test_usage_errors(arguments):
     status, _, err = run_qor(*arguments)
     assert status == 2
     assert err
+
+
+# Bytes near valid UTF-8: pieces of encoded text with stray lead, continuation
+# and out-of-range bytes mixed in.
+UTF8_PIECES = st.one_of(
+    st.text(max_size=4).map(lambda text: text.encode("utf-8", "surrogatepass")),
+    st.sampled_from([b"\x80", b"\xbf", b"\xc0\x80", b"\xc2", b"\xe0\x80\x80", b"\xe0\xa0",
+                     b"\xed\xa0\x80", b"\xed\x9f", b"\xf0\x80\x80\x80", b"\xf0\x90",
+                     b"\xf4\x90\x80\x80", b"\xf4\x8f", b"\xf5", b"\xff"]),
+)
+
+
+@settings(deadline=None, max_examples=150, suppress_health_check=[HealthCheck.too_slow])
+@given(st.lists(UTF8_PIECES, max_size=8).map(b"".join))
+def test_input_is_refused_exactly_where_strict_utf8_decoding_fails(content):
+    status, _, err = run_qor("check", "-", stdin=content)
+    try:
+        content.decode("utf-8")
+    except UnicodeDecodeError as error:
+        assert (status, err) == (2, f"qor: <stdin>: not valid UTF-8 at byte offset {error.start}\n")
+    else:
+        assert status in (0, 1) and err == ""
