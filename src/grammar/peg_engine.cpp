@@ -3,26 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "grammar/utf8_length.hpp"
 #include "parser/internal_fault.hpp"
 
 namespace zavuro::peg {
 namespace {
-
-// The byte length of the UTF-8 character that starts with `lead`. Stray
-// continuation bytes and invalid lead bytes count as one byte so that the
-// parser always moves forward.
-std::size_t utf8_length(unsigned char lead) {
-  if (lead >= 0xF0 && lead < 0xF8) {
-    return 4;
-  }
-  if (lead >= 0xE0 && lead < 0xF0) {
-    return 3;
-  }
-  if (lead >= 0xC0 && lead < 0xE0) {
-    return 2;
-  }
-  return 1;
-}
 
 std::vector<Rule> sorted_unique(std::vector<Rule> rules) {
   std::ranges::sort(rules);

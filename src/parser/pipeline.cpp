@@ -38,6 +38,17 @@ std::optional<ParseNode> first_top_level_node(const ParseTree& tree) {
 
 }  // namespace
 
+std::expected<ParseTree, QORError> parse_document_tree(std::string_view text) {
+  if (input_too_large(text)) {
+    return std::unexpected(input_too_large_error());
+  }
+  auto parsed = parse(Rule::file, text);
+  if (!parsed) {
+    return std::unexpected(grammar_error(text, parsed.error()));
+  }
+  return std::move(*parsed);
+}
+
 std::expected<QORQueryFile, QORError> parse_file(std::string_view text) {
   return parse_file_with_externals(text, {});
 }
@@ -45,12 +56,9 @@ std::expected<QORQueryFile, QORError> parse_file(std::string_view text) {
 std::expected<QORQueryFile, QORError> parse_file_with_externals(std::string_view text,
                                                                 ExternalValues externals,
                                                                 std::size_t external_text_bytes) {
-  if (input_too_large(text)) {
-    return std::unexpected(input_too_large_error());
-  }
-  auto parsed = parse(Rule::file, text);
+  auto parsed = parse_document_tree(text);
   if (!parsed) {
-    return std::unexpected(grammar_error(text, parsed.error()));
+    return std::unexpected(std::move(parsed.error()));
   }
   // Nodes point at their tree, so the tree stays in this frame while they live.
   const ParseTree tree = std::move(*parsed);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "grammar/parse_tree.hpp"
 #include "parser/error.hpp"
 #include "parser/model.hpp"
 
@@ -14,6 +15,10 @@ namespace zavuro {
 // The caller's values for extern variables, keyed by the whole variable token
 // ("$" included).
 using ExternalValues = std::unordered_map<std::string, VarValue>;
+
+// The grammar tree of a whole document, or the error users see when it does
+// not parse. The tree views `text`.
+std::expected<ParseTree, QORError> parse_document_tree(std::string_view text);
 
 std::expected<QORQueryFile, QORError> parse_file(std::string_view text);
 // `external_text_bytes` is the size of the texts the extern values were read
