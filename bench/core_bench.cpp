@@ -9,9 +9,11 @@
 //   build     parse_file_with_externals: grammar and builders
 //   json      build, then the compact JSON
 //   memory    build, then print the peak and the kept heap bytes of the build
+//   format    format the document (no build), then print the seconds it took
 // EXTERNALS holds one extern value per line: the variable, a blank, the value.
 // Not a test: it checks nothing beyond that the document builds.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/format_document.hpp"
 #include "grammar/parser.hpp"
 #include "json/document_json.hpp"
 #include "parser/error.hpp"
@@ -112,7 +115,7 @@ void operator delete[](void* pointer, std::size_t) noexcept {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: core_bench read|grammar|build|json|memory DOCUMENT [EXTERNALS]\n");
+    std::fprintf(stderr, "usage: core_bench read|grammar|build|json|memory|format DOCUMENT [EXTERNALS]\n");
     return 2;
   }
   const std::string_view step = argv[1];
@@ -140,6 +143,13 @@ int main(int argc, char** argv) {
     const auto file = build(document, std::move(externals));
     std::printf("%zu %zu %zu\n", document.size(), peak_bytes - before, live_bytes - before);
     return 0;
+  }
+  if (step == "format") {
+    const auto start = std::chrono::steady_clock::now();
+    const auto formatted = zavuro::format_document(document);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    std::printf("%.6f\n", seconds.count());
+    return formatted ? 0 : 1;
   }
   std::fprintf(stderr, "unknown step %s\n", argv[1]);
   return 2;

@@ -4,7 +4,8 @@ Timings are medians of interleaved rounds, so that a burst of load on the
 machine affects every contender alike; the ratios compare contenders measured
 in the same rounds. With --core-bench, instruction counts per input byte
 (callgrind, which does not depend on the load) and heap bytes per input byte
-of the core are printed too. Nothing here fails on a time.
+of the core are printed too, and the time and instructions that formatting
+(`qor fmt`) takes. Nothing here fails on a time.
 
     python run.py [--core-bench PATH] [--large]
 """
@@ -194,6 +195,34 @@ def core_table(core_bench, sizes):
                 rows)
 
 
+def format_table(core_bench, sizes):
+    """Formatting a realistic document: best of three wall times, and instructions per byte."""
+    have_valgrind = shutil.which("valgrind") is not None
+    rows = []
+    with tempfile.TemporaryDirectory() as directory:
+        for size in sizes:
+            path = os.path.join(directory, "document.qor")
+            text, _ = generate(size)
+            with open(path, "wb") as document:
+                document.write(text.encode("utf-8"))
+            seconds = min(
+                float(subprocess.run([core_bench, "format", path], check=True,
+                                     capture_output=True, text=True).stdout)
+                for _ in range(3))
+            nbytes = os.path.getsize(path)
+            row = ["%.3g MB" % (nbytes / MB), "%.0f" % (seconds * 1000),
+                   "%.1f" % (nbytes / MB / seconds)]
+            if have_valgrind and size <= 2 * MB:
+                formatted = instructions(core_bench, "format", [path], directory)
+                read = instructions(core_bench, "read", [path], directory)
+                row.append("%.1f" % ((formatted - read) / nbytes))
+            else:
+                row.append("-")
+            rows.append(row)
+    print_table("Formatting (format_document, what qor fmt runs per file; Ir counted by callgrind)",
+                ["size", "ms", "MB/s", "Ir/byte"], rows)
+
+
 def instructions(core_bench, step, files, directory):
     out = os.path.join(directory, "callgrind.out")
     finished = subprocess.run(
@@ -216,6 +245,7 @@ def main():
     adversarial_table(1 * MB, per_byte[1 * MB])
     if options.core_bench:
         core_table(options.core_bench, [1 * MB, 10 * MB])
+        format_table(options.core_bench, [1 * MB, 10 * MB])
 
 
 if __name__ == "__main__":
