@@ -37,33 +37,36 @@ struct ListShape {
 };
 
 // One pass over the tokens with an explicit stack: the shape of every list,
-// indexed by the token that opens it.
+// in the order the lists open.
 std::vector<ListShape> list_shapes(const TokenStream& stream) {
   const std::vector<Token>& tokens = stream.tokens;
-  std::vector<ListShape> shapes(tokens.size());
-  std::vector<std::uint32_t> open_lists;
+  std::vector<ListShape> shapes;
+  struct OpenList {
+    std::uint32_t shape;
+    std::uint32_t token;
+    std::uint64_t column;
+  };
+  std::vector<OpenList> open_lists;
   // Column of each token if everything so far stood on one line.
   std::uint64_t flat_column = 0;
-  std::vector<std::uint64_t> open_columns;
   for (std::uint32_t index = 0; index < tokens.size(); ++index) {
     const Token& token = tokens[index];
     if (index > 0 && space_between(tokens[index - 1].kind, token.kind)) {
       ++flat_column;
     }
     if (token.kind == TokenKind::OpenBracket) {
-      open_lists.push_back(index);
-      open_columns.push_back(flat_column);
+      open_lists.push_back({static_cast<std::uint32_t>(shapes.size()), index, flat_column});
+      shapes.emplace_back();
     } else if (token.kind == TokenKind::CloseBracket) {
       if (open_lists.empty()) {
         throw InternalFault("should have found [ before ]");
       }
-      const std::uint32_t open = open_lists.back();
-      ListShape& shape = shapes[open];
-      shape.close = index;
-      shape.flat_width = flat_column + token.width - open_columns.back();
-      shape.has_comments = token.comments_end > tokens[open + 1].comments_begin;
+      const OpenList open = open_lists.back();
       open_lists.pop_back();
-      open_columns.pop_back();
+      shapes[open.shape] =
+          ListShape{.close = index,
+                    .flat_width = flat_column + token.width - open.column,
+                    .has_comments = token.comments_end > tokens[open.token + 1].comments_begin};
     }
     flat_column += token.width;
   }
@@ -196,7 +199,7 @@ class Layout {
     between_items_ = false;
     switch (token.kind) {
       case TokenKind::OpenBracket:
-        open_list(index);
+        open_list();
         break;
       case TokenKind::OpenParen:
         frames_.push_back(Frame{TokenKind::OpenParen, false, 0, unit_indent_});
@@ -225,8 +228,8 @@ class Layout {
     }
   }
 
-  void open_list(std::uint32_t index) {
-    const ListShape& shape = shapes_[index];
+  void open_list() {
+    const ListShape& shape = shapes_[lists_opened_++];
     bool broken = false;
     if (!inside_flat_list()) {
       const std::size_t open_column = out_.column() - 1;
@@ -308,6 +311,7 @@ class Layout {
   const TokenStream& stream_;
   const std::vector<Token>& tokens_;
   std::vector<ListShape> shapes_;
+  std::size_t lists_opened_ = 0;
   LineWriter out_;
   std::vector<Frame> frames_;
   std::uint32_t pending_comments_begin_ = 0;
