@@ -59,7 +59,10 @@ bool is_trailing_blank(char byte) {
 
 class StreamBuilder {
  public:
-  explicit StreamBuilder(std::string_view input) { stream_.input = input; }
+  StreamBuilder(std::string_view input, std::size_t expected_tokens) {
+    stream_.input = input;
+    stream_.tokens.reserve(expected_tokens);
+  }
 
   // Punctuation, keyword "extern", blanks and comments from `position` to `end`.
   void read_gap(std::size_t end) {
@@ -145,8 +148,9 @@ std::uint32_t character_count(std::string_view text) {
 }
 
 TokenStream token_stream(const ParseTree& tree) {
-  StreamBuilder builder(tree.input());
   const auto& records = tree.records();
+  // About as many tokens as nodes: punctuation makes up for the inner nodes.
+  StreamBuilder builder(tree.input(), records.size());
   const auto count = static_cast<std::uint32_t>(records.size());
   std::uint32_t index = 0;
   while (index < count) {
