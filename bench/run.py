@@ -4,8 +4,8 @@ Timings are medians of interleaved rounds, so that a burst of load on the
 machine affects every contender alike; the ratios compare contenders measured
 in the same rounds. With --core-bench, instruction counts per input byte
 (callgrind, which does not depend on the load) and heap bytes per input byte
-of the core are printed too, and the time and instructions that formatting
-(`qor fmt`) takes. Nothing here fails on a time.
+of the core are printed too, with those of formatting (`qor fmt`) and its
+time. Nothing here fails on a time.
 
     python run.py [--core-bench PATH] [--large]
 """
@@ -177,50 +177,30 @@ def core_table(core_bench, sizes):
             nbytes, peak, kept = map(int, subprocess.run(
                 [core_bench, "memory"] + files, check=True, capture_output=True,
                 text=True).stdout.split())
+            # Formatting as qor fmt runs it on each file: the best of three wall times.
+            format_seconds = min(
+                float(subprocess.run([core_bench, "format"] + files, check=True,
+                                     capture_output=True, text=True).stdout)
+                for _ in range(3))
             row = ["%.3g MB" % (nbytes / MB)]
             if have_valgrind and size <= 2 * MB:
                 counts = {}
-                for step in ("read", "grammar", "build", "json"):
+                for step in ("read", "grammar", "build", "json", "format"):
                     counts[step] = instructions(core_bench, step, files, directory)
                 row += ["%.1f" % ((counts["grammar"] - counts["read"]) / nbytes),
                         "%.1f" % ((counts["build"] - counts["read"]) / nbytes),
-                        "%.1f" % ((counts["json"] - counts["build"]) / nbytes)]
+                        "%.1f" % ((counts["json"] - counts["build"]) / nbytes),
+                        "%.1f" % ((counts["format"] - counts["read"]) / nbytes)]
             else:
-                row += ["-", "-", "-"]
-            row += ["%.1f" % (peak / nbytes), "%.1f" % (kept / nbytes)]
+                row += ["-", "-", "-", "-"]
+            row += ["%.1f" % (peak / nbytes), "%.1f" % (kept / nbytes),
+                    "%.0f" % (format_seconds * 1000)]
             rows.append(row)
     print_table("Core, per input byte (instructions counted by callgrind; heap bytes while "
-                "building and kept by the document)",
-                ["size", "grammar Ir", "parse_file Ir", "json Ir", "peak heap", "kept heap"],
+                "building and kept by the document), and the milliseconds formatting takes",
+                ["size", "grammar Ir", "parse_file Ir", "json Ir", "format Ir", "peak heap",
+                 "kept heap", "format ms"],
                 rows)
-
-
-def format_table(core_bench, sizes):
-    """Formatting a realistic document: best of three wall times, and instructions per byte."""
-    have_valgrind = shutil.which("valgrind") is not None
-    rows = []
-    with tempfile.TemporaryDirectory() as directory:
-        for size in sizes:
-            path = os.path.join(directory, "document.qor")
-            text, _ = generate(size)
-            with open(path, "wb") as document:
-                document.write(text.encode("utf-8"))
-            seconds = min(
-                float(subprocess.run([core_bench, "format", path], check=True,
-                                     capture_output=True, text=True).stdout)
-                for _ in range(3))
-            nbytes = os.path.getsize(path)
-            row = ["%.3g MB" % (nbytes / MB), "%.0f" % (seconds * 1000),
-                   "%.1f" % (nbytes / MB / seconds)]
-            if have_valgrind and size <= 2 * MB:
-                formatted = instructions(core_bench, "format", [path], directory)
-                read = instructions(core_bench, "read", [path], directory)
-                row.append("%.1f" % ((formatted - read) / nbytes))
-            else:
-                row.append("-")
-            rows.append(row)
-    print_table("Formatting (format_document, what qor fmt runs per file; Ir counted by callgrind)",
-                ["size", "ms", "MB/s", "Ir/byte"], rows)
 
 
 def instructions(core_bench, step, files, directory):
@@ -245,7 +225,6 @@ def main():
     adversarial_table(1 * MB, per_byte[1 * MB])
     if options.core_bench:
         core_table(options.core_bench, [1 * MB, 10 * MB])
-        format_table(options.core_bench, [1 * MB, 10 * MB])
 
 
 if __name__ == "__main__":
