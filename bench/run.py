@@ -161,6 +161,32 @@ def adversarial_table(size, realistic_per_byte):
                 ["shape", "size", "ms", "ns/byte", "relative"], rows)
 
 
+def long_line_table(sizes):
+    """A syntax error at the end of one long line: its report holds the line twice."""
+    rows = []
+    for size in sizes:
+        items = 'TAG("x"), ' * (size // 10)
+        valid = "SELECT 1 FROM [" + items + 'TAG("x")] : "d";'
+        failing = "SELECT 1 FROM [" + items + 'TAG("x") : "d";'
+        report = []
+
+        def fail():
+            try:
+                vazazade.parse(failing)
+            except ValueError as error:
+                report[:] = [len(str(error))]
+
+        times = median_times({"valid": lambda: vazazade.parse(valid), "failing": fail,
+                              "copy": lambda: failing.encode("utf-8")}, 1)
+        rows.append(["%.3g MB" % (len(failing) / MB), "%.0f" % (times["valid"] * 1e3),
+                     "%.0f" % (times["failing"] * 1e3), "%.3g MB" % (report[0] / MB),
+                     "%.0f" % ((times["failing"] - times["valid"]) * 1e3),
+                     "%.0f" % (times["copy"] * 1e3)])
+    print_table("Error report on one long line (ms; the failing parse includes the report, "
+                "\"copy\" is encoding the text once)",
+                ["size", "valid parse", "failing parse", "report", "difference", "copy"], rows)
+
+
 def core_table(core_bench, sizes):
     """Instructions and heap bytes per input byte of the core (a Release build)."""
     have_valgrind = shutil.which("valgrind") is not None
@@ -223,6 +249,7 @@ def main():
     print("vazazade on Python %s; %d CPUs" % (sys.version.split()[0], os.cpu_count()))
     per_byte = realistic_table(sizes, lark_limit=1 * MB)
     adversarial_table(1 * MB, per_byte[1 * MB])
+    long_line_table([1 * MB, 200 * MB])
     if options.core_bench:
         core_table(options.core_bench, [1 * MB, 10 * MB])
 

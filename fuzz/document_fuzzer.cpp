@@ -1,0 +1,17 @@
+// Whole documents: parse and build, then every rendering of the outcome.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_laws.hpp"
+#include "parser/pipeline.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const bool utf8 = fuzz::is_utf8(text);
+  const fuzz::Rendering first = fuzz::render(zavuro::parse_file(text), utf8);
+  const fuzz::Rendering second = fuzz::render(zavuro::parse_file(text), utf8);
+  fuzz::require(first == second, "the same document gives the same outcome twice");
+  return 0;
+}

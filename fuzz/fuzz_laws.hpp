@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <expected>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "debug_text/debug_text.hpp"
+#include "json/document_json.hpp"
+#include "parser/error.hpp"
+#include "parser/model.hpp"
+
+// Laws every input must keep, checked by each fuzz target. A broken law
+// aborts, which libFuzzer reports with the input that broke it.
+namespace fuzz {
+
+[[noreturn]] inline void broken_law(std::string_view law) {
+  std::fprintf(stderr, "broken law: %.*s\n", static_cast<int>(law.size()), law.data());
+  std::abort();
+}
+
+inline void require(bool holds, std::string_view law) {
+  if (!holds) {
+    broken_law(law);
+  }
+}
+
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code
+// points past U+10FFFF), the only text the Python module passes to the core.
+inline bool is_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      low = lead == 0xE0 ? 0xA0 : 0x80;
+      high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      low = lead == 0xF0 ? 0x90 : 0x80;
+      high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) {
+      return false;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto byte = static_cast<unsigned char>(text[i + k]);
+      if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) {
+        return false;
+      }
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Everything a document's outcome renders to: its JSON texts and debug text,
+// or its error report. Two equal renderings mean two equal outcomes.
+struct Rendering {
+  bool built = false;
+  std::string compact;
+  std::string pretty;
+  std::string debug;
+  std::string report;
+
+  bool operator==(const Rendering&) const = default;
+};
+
+// Renders an outcome and checks the laws on what it renders to: a failure is
+// one error whose report is not empty; a document's compact JSON is valid
+// JSON, and its pretty JSON is the same value. Texts are copied into the JSON
+// byte for byte, so the JSON laws hold only for inputs that are UTF-8
+// (`utf8_input`); the rest still go through every step.
+inline Rendering render(const std::expected<zavuro::QORQueryFile, zavuro::QORError>& outcome,
+                        bool utf8_input) {
+  Rendering rendering;
+  if (!outcome) {
+    require(!outcome.error().links().empty(), "an error holds at least one link");
+    rendering.report = zavuro::report_text(outcome.error());
+    require(!rendering.report.empty(), "an error's report is not empty");
+    return rendering;
+  }
+  rendering.built = true;
+  auto compact = zavuro::encode_json_compact(*outcome);
+  auto pretty = zavuro::encode_json_pretty(*outcome);
+  require(compact.has_value() == pretty.has_value(), "both JSON encodings succeed or fail");
+  if (compact) {
+    rendering.compact = *compact;
+    rendering.pretty = *pretty;
+  }
+  if (compact && utf8_input) {
+    require(nlohmann::json::accept(rendering.compact), "compact JSON is valid JSON");
+    require(nlohmann::json::parse(rendering.compact) == nlohmann::json::parse(rendering.pretty),
+            "pretty JSON holds the same value as compact JSON");
+    require(rendering.compact.find('\n') == std::string::npos, "compact JSON is one line");
+  }
+  rendering.debug = vazazade::debug_text(zavuro::ParseResult{*outcome});
+  require(!rendering.debug.empty(), "a document's debug text is not empty");
+  return rendering;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the C++ tests with the address and undefined-behaviour sanitizers
+# (g++) and runs them: a memory error, a leak or undefined behaviour fails the
+# test it happens in.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+  -DVAZAZADE_SANITIZE=ON -DVAZAZADE_WERROR="$werror"
+cmake --build build/sanitize
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/sanitize --output-on-failure --no-tests=error
