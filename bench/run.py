@@ -212,7 +212,7 @@ def core_table(core_bench, sizes):
             if have_valgrind and size <= 2 * MB:
                 counts = {}
                 for step in ("read", "grammar", "build", "json", "format"):
-                    counts[step] = instructions(core_bench, step, files, directory)
+                    counts[step] = instructions([core_bench, step] + files, directory)
                 row += ["%.1f" % ((counts["grammar"] - counts["read"]) / nbytes),
                         "%.1f" % ((counts["build"] - counts["read"]) / nbytes),
                         "%.1f" % ((counts["json"] - counts["build"]) / nbytes),
@@ -229,10 +229,40 @@ def core_table(core_bench, sizes):
                 rows)
 
 
-def instructions(core_bench, step, files, directory):
+def module_instructions_table(sizes):
+    """Instructions per step of the module, and their ratios, counted by callgrind."""
+    steps = ["parse", "json()", "json_pretty()", "str()", "json.loads"]
+    here = os.path.dirname(os.path.abspath(__file__))
+    rows = []
+    with tempfile.TemporaryDirectory() as directory:
+        for size in sizes:
+            path = os.path.join(directory, "document.qor")
+            text, externals = generate(size)
+            nbytes = len(text.encode("utf-8"))
+            with open(path, "w", encoding="utf-8", newline="") as document:
+                document.write(text)
+            with open(path + ".externals", "w", encoding="utf-8", newline="") as values:
+                values.write("".join("%s %s\n" % item for item in externals.items()))
+            counts = {}
+            for step in steps:
+                once, twice = (
+                    instructions([sys.executable, os.path.join(here, "count_step.py"), step,
+                                  str(repetitions), path], directory)
+                    for repetitions in (1, 2))
+                counts[step] = twice - once
+            rows.append(["%.3g MB" % (nbytes / MB)]
+                        + ["%.1f" % (counts[step] / nbytes) for step in steps]
+                        + ["%.1f" % (counts["json.loads"] / counts["parse"]),
+                           "%.1f" % (counts["json.loads"] / counts["json()"])])
+    print_table("Module, instructions per input byte (callgrind, one run of each step; the "
+                "ratios are of instructions, not of time)",
+                ["size"] + steps + ["loads/parse", "loads/json"], rows)
+
+
+def instructions(command, directory):
     out = os.path.join(directory, "callgrind.out")
     finished = subprocess.run(
-        ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, core_bench, step] + files,
+        ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + command,
         check=True, capture_output=True, text=True)
     for line in finished.stderr.splitlines():
         if "Collected :" in line:
@@ -250,6 +280,8 @@ def main():
     per_byte = realistic_table(sizes, lark_limit=1 * MB)
     adversarial_table(1 * MB, per_byte[1 * MB])
     long_line_table([1 * MB, 200 * MB])
+    if shutil.which("valgrind"):
+        module_instructions_table([10 * KB, 1 * MB])
     if options.core_bench:
         core_table(options.core_bench, [1 * MB, 10 * MB])
 
