@@ -13,6 +13,19 @@ import sys
 import vazazade
 
 
+def module_steps(text, externals):
+    """The steps a user of the module takes, and json.loads of the document's JSON."""
+    result = vazazade.parse_with_externals(text, externals)
+    compact = result.json()
+    return {
+        "parse": lambda: vazazade.parse_with_externals(text, externals),
+        "json()": result.json,
+        "json_pretty()": result.json_pretty,
+        "str()": lambda: str(result),
+        "json.loads": lambda: json.loads(compact),
+    }
+
+
 def main():
     step, repetitions, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     with open(path, encoding="utf-8") as document:
@@ -22,16 +35,7 @@ def main():
         for line in values.read().splitlines():
             name, value = line.split(" ", 1)
             externals[name] = value
-    result = vazazade.parse_with_externals(text, externals)
-    compact = result.json()
-    steps = {
-        "parse": lambda: vazazade.parse_with_externals(text, externals),
-        "json()": result.json,
-        "json_pretty()": result.json_pretty,
-        "str()": lambda: str(result),
-        "json.loads": lambda: json.loads(compact),
-    }
-    run = steps[step]
+    run = module_steps(text, externals)[step]
     for _ in range(repetitions):
         run()
 

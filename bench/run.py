@@ -11,7 +11,6 @@ time. Nothing here fails on a time.
 """
 
 import argparse
-import json
 import os
 import shutil
 import statistics
@@ -22,6 +21,7 @@ import time
 
 import vazazade
 
+from count_step import module_steps
 from qor_documents import generate
 
 KB = 1000
@@ -74,15 +74,7 @@ def realistic_table(sizes, lark_limit):
     for size in sizes:
         text, externals = generate(size)
         nbytes = len(text.encode("utf-8"))
-        result = vazazade.parse_with_externals(text, externals)
-        compact = result.json()
-        contenders = {
-            "parse": lambda: vazazade.parse_with_externals(text, externals),
-            "json()": result.json,
-            "json_pretty()": result.json_pretty,
-            "str()": lambda: str(result),
-            "json.loads": lambda: json.loads(compact),
-        }
+        contenders = module_steps(text, externals)
         if lark_parser is not None and size <= lark_limit:
             contenders["lark"] = lambda: lark_parser.parse(text)
         medians = median_times(contenders, rounds_for(size))

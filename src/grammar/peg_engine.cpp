@@ -39,11 +39,7 @@ void Engine::skip_comment_text() {
     if (byte == '\n') {
       return;
     }
-    if (byte < 0x80) {
-      ++position_;
-    } else {
-      skip_multibyte_char();
-    }
+    any_char();
   }
 }
 
@@ -60,11 +56,7 @@ void Engine::take_string_text() {
     if (byte == '\r' || byte == '\n') {
       return;
     }
-    if (byte < 0x80) {
-      ++position_;
-    } else {
-      skip_multibyte_char();
-    }
+    any_char();
   }
 }
 
