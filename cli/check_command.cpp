@@ -100,7 +100,8 @@ void add_check_command(CLI::App& program, int& status) {
   CLI::App* command = program.add_subcommand(
       "check", "Check requirement files; print the report of each invalid one");
   command->add_option("files", arguments->files, "QOR files to check ('-' for standard input)")
-      ->required();
+      ->required()
+      ->type_name("FILE");
   command->add_flag("-v,--verbose", arguments->verbose, "Also print a line for each valid file");
   command
       ->add_option("--format", arguments->format,

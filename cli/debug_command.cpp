@@ -30,7 +30,9 @@ void add_debug_command(CLI::App& program, int& status) {
   auto arguments = std::make_shared<DebugArguments>();
   CLI::App* command = program.add_subcommand(
       "debug", "Print the debug text of a requirement file (what str() of the parsed QOR gives)");
-  command->add_option("file", arguments->file, "QOR file ('-' for standard input)")->required();
+  command->add_option("file", arguments->file, "QOR file ('-' for standard input)")
+      ->required()
+      ->type_name("FILE");
   add_extern_options(*command, arguments->externs);
   command->callback([arguments, &status] { status = run_debug(*arguments); });
 }

@@ -79,8 +79,10 @@ void add_extern_options(CLI::App& command, ExternArguments& arguments) {
                   "Value of an extern variable, as '$name=QOR TEXT' (repeatable)")
       ->allow_extra_args(false)
       ->type_name("'$NAME=TEXT'");
-  command.add_option("--externs", arguments.file,
-                     "JSON file with an object of extern variable names to QOR texts");
+  command
+      .add_option("--externs", arguments.file,
+                  "JSON file with an object of extern variable names to QOR texts")
+      ->type_name("FILE");
 }
 
 std::expected<std::optional<zavuro::ExternTexts>, std::string> collect_extern_texts(

@@ -1,10 +1,10 @@
 #include "input_text.hpp"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "utf8_validation.hpp"
@@ -16,13 +16,23 @@ std::string input_error(const std::string& argument, const std::string& what) {
   return "qor: " + input_display_name(argument) + ": " + what;
 }
 
-std::expected<std::string, std::string> read_stream(std::istream& in, const std::string& argument) {
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
-    return std::unexpected(input_error(argument, "read failed"));
+std::string system_error_text(int error_number) {
+  return std::error_code(error_number, std::generic_category()).message();
+}
+
+// Reads to the end. C streams, unlike iostreams, tell a read error from the
+// end of the input, so a failing device never passes for a shorter file.
+std::expected<std::string, std::string> read_stream(std::FILE* stream,
+                                                    const std::string& argument) {
+  std::string content;
+  char buffer[1 << 16];
+  while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, stream)) {
+    content.append(buffer, count);
   }
-  return std::move(content).str();
+  if (std::ferror(stream) != 0) {
+    return std::unexpected(input_error(argument, "read failed: " + system_error_text(errno)));
+  }
+  return content;
 }
 
 std::expected<std::string, std::string> read_file(const std::string& path) {
@@ -34,11 +44,11 @@ std::expected<std::string, std::string> read_file(const std::string& path) {
   if (std::filesystem::is_directory(status)) {
     return std::unexpected(input_error(path, "is a directory"));
   }
-  std::ifstream file(path, std::ios::binary);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) {
-    return std::unexpected(input_error(path, "cannot be opened for reading"));
+    return std::unexpected(input_error(path, system_error_text(errno)));
   }
-  return read_stream(file, path);
+  return read_stream(file.get(), path);
 }
 
 }  // namespace
@@ -49,7 +59,7 @@ std::string input_display_name(const std::string& argument) {
 
 std::expected<std::string, std::string> read_input_text(const std::string& argument) {
   std::expected<std::string, std::string> text =
-      argument == kStandardInputArgument ? read_stream(std::cin, argument) : read_file(argument);
+      argument == kStandardInputArgument ? read_stream(stdin, argument) : read_file(argument);
   if (!text) {
     return text;
   }

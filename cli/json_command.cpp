@@ -37,7 +37,9 @@ int run_json(const JsonArguments& arguments) {
 void add_json_command(CLI::App& program, int& status) {
   auto arguments = std::make_shared<JsonArguments>();
   CLI::App* command = program.add_subcommand("json", "Print the JSON of a requirement file");
-  command->add_option("file", arguments->file, "QOR file ('-' for standard input)")->required();
+  command->add_option("file", arguments->file, "QOR file ('-' for standard input)")
+      ->required()
+      ->type_name("FILE");
   command->add_flag("--pretty", arguments->pretty, "Indented, one member per line");
   add_extern_options(*command, arguments->externs);
   command->callback([arguments, &status] { status = run_json(*arguments); });

@@ -1,4 +1,5 @@
 import json
+from pathlib import Path
 
 import pytest
 from hypothesis import HealthCheck, given, settings
@@ -142,6 +143,15 @@ def test_missing_file_and_directory_are_io_errors(tmp_path, write_files):
     assert lines[0].startswith(f"qor: {missing}: ") and "No such file" in lines[0]
     assert lines[1] == f"qor: {tmp_path}: is a directory"
     assert out == "checked 3 files: 1 valid, 0 invalid, 2 not checked\n"
+
+
+@pytest.mark.skipif(not Path("/proc/self/mem").exists(), reason="needs Linux's /proc")
+def test_a_read_error_is_not_taken_for_the_end_of_the_file():
+    # Reading a process's memory from offset 0, which is never mapped, fails.
+    status, out, err = run_qor("check", "/proc/self/mem")
+    assert status == 2
+    assert err.startswith("qor: /proc/self/mem: read failed: ") and err.count("\n") == 1
+    assert out == "checked 1 file: 0 valid, 0 invalid, 1 not checked\n"
 
 
 def test_many_files_in_parallel_match_one_by_one(write_files):
