@@ -1,13 +1,18 @@
 """The example requirement files: the valid ones parse, the mistake is reported."""
 
 import json
+import sys
 from pathlib import Path
 
 import pytest
 
 import vazazade
 
-EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
+ROOT = Path(__file__).resolve().parents[2]
+EXAMPLES = ROOT / "examples"
+sys.path.insert(0, str(ROOT / "tests" / "cli"))
+
+from qor_run import run_qor  # noqa: E402
 
 # File name, and the end of its error report (None for a valid file).
 CASES = [
@@ -47,3 +52,32 @@ def test_general_education_needs_its_extern_values():
     text = (EXAMPLES / "general-education.qor").read_text(encoding="utf-8")
     with pytest.raises(ValueError, match="extern variable `\\$writing` was declared but not provided"):
         vazazade.parse(text)
+
+
+def externs_arguments(path):
+    values = path.with_suffix(".externs.json")
+    return ["--externs", values] if values.exists() else []
+
+
+@pytest.mark.parametrize("name, report_end", CASES)
+def test_qor_check(name, report_end):
+    """`qor check` gives the exit status and the report of the library."""
+    path = EXAMPLES / name
+    status, out, err = run_qor("check", *externs_arguments(path), path)
+    assert err == ""
+    if report_end is None:
+        assert (status, out) == (0, "checked 1 file: 1 valid, 0 invalid\n")
+    else:
+        with pytest.raises(ValueError) as raised:
+            vazazade.parse_with_externals(path.read_text(encoding="utf-8"), externs_for(path))
+        assert status == 1
+        assert out == f"{path}: invalid\n{raised.value}\n\nchecked 1 file: 0 valid, 1 invalid\n"
+
+
+def test_qor_check_over_every_example():
+    paths = sorted(EXAMPLES.glob("*.qor"))
+    status, out, _ = run_qor("check", "--externs", EXAMPLES / "general-education.externs.json",
+                             *paths)
+    assert status == 1
+    invalid = [line for line in out.splitlines() if line.endswith(": invalid")]
+    assert invalid == [f"{EXAMPLES / name}: invalid" for name, end in CASES if end is not None]
