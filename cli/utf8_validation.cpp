@@ -58,4 +58,14 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
   return std::nullopt;
 }
 
+std::string with_invalid_bytes_replaced(std::string_view text) {
+  std::string replaced;
+  replaced.reserve(text.size());
+  while (std::optional<std::size_t> invalid = first_invalid_utf8(text)) {
+    replaced.append(text.substr(0, *invalid)).append("\xEF\xBF\xBD");
+    text.remove_prefix(*invalid + 1);
+  }
+  return replaced.append(text);
+}
+
 }  // namespace qor_cli

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qor_cli {
@@ -10,5 +11,9 @@ namespace qor_cli {
 // first sequence that is malformed, overlong, truncated, a surrogate or above
 // U+10FFFF), or nullopt if all of it is valid.
 std::optional<std::size_t> first_invalid_utf8(std::string_view text);
+
+// `text` with each byte that does not belong to a valid sequence replaced by
+// U+FFFD, for showing names that are bytes (file names) in UTF-8 output.
+std::string with_invalid_bytes_replaced(std::string_view text);
 
 }  // namespace qor_cli

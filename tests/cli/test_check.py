@@ -101,6 +101,14 @@ def test_json_format(write_files, text, expected):
     assert result == expected
 
 
+def test_json_format_keeps_a_file_name_that_is_not_utf8_readable(write_files):
+    # The name holds the byte 0xFF, which the file system encoding maps to "\udcff".
+    (path,) = write_files({"bad\udcff.qor": VALID})
+    status, out, _ = run_qor("check", "--format", "json", path)
+    assert status == 0
+    assert json.loads(out) == {"path": str(path).replace("\udcff", "\ufffd"), "ok": True}
+
+
 def test_github_format_escapes_properties_and_message(write_files):
     paths = write_files({"a,b:c%.qor": UNDEFINED_VARIABLE, "d.qor": PRIORITY_TOO_LARGE,
                          "e.qor": SYNTAX_ERROR, "f.qor": VALID})
