@@ -9,6 +9,7 @@ void add_commands(CLI::App& program, int& status) {
       add_json_command,
       add_debug_command,
       add_extern_value_command,
+      add_fmt_command,
   };
   for (Registration add_command : kCommands) {
     add_command(program, status);
