@@ -14,12 +14,16 @@
 namespace zavuro {
 namespace {
 
+// The steps below append what one selector_single yields to the selectors of
+// its list, so that a selector is moved once, into its place, rather than into
+// a one-element vector first. Nested queries keep their own path: they recur,
+// and their frames must stay small.
+using Appended = std::expected<void, QORError>;
+
 // A selector that holds no nested query.
-BuiltSelectors one_selector(Selector selector) {
-  BuiltSelectors built;
-  built.size = 1 + own_text_bytes(selector);
-  built.selectors.push_back(std::move(selector));
-  return built;
+void append_one_selector(BuiltSelectors& into, Selector&& selector) {
+  into.size += 1 + own_text_bytes(selector);
+  into.selectors.push_back(std::move(selector));
 }
 
 // The rest of a nested query once its query is built. Out of line, like the
@@ -48,8 +52,8 @@ std::expected<BuiltSelectors, QORError> build_nested_query(const ParseNode& stat
 
 // Copies a variable's selectors to the place that uses it. The nesting limit
 // and the budget are checked first, so an oversized value is never copied.
-[[gnu::noinline]] std::expected<BuiltSelectors, QORError> copy_variable_selectors(
-    const ParseNode& variable, const BuildContext& context) {
+Appended append_variable_selectors(const ParseNode& variable, const BuildContext& context,
+                                   BuiltSelectors& into) {
   auto found = lookup_variable(context.variables, variable);
   if (!found) {
     return std::unexpected(std::move(found.error()));
@@ -66,21 +70,20 @@ std::expected<BuiltSelectors, QORError> build_nested_query(const ParseNode& stat
     return std::unexpected(std::move(spent.error()));
   }
 
-  BuiltSelectors result;
   if (const auto* list = std::get_if<std::vector<Selector>>(&value)) {
-    result.selectors = *list;
+    into.selectors.insert(into.selectors.end(), list->begin(), list->end());
   } else if (const auto* selector = std::get_if<Selector>(&value)) {
-    result.selectors.push_back(*selector);
+    into.selectors.push_back(*selector);
   } else {
-    result.selectors.push_back(Selector{std::get<Class>(value)});
+    into.selectors.push_back(Selector{std::get<Class>(value)});
   }
-  result.size = binding.size;
-  result.nesting_depth = binding.nesting_depth;
-  return result;
+  into.size += binding.size;
+  into.nesting_depth = std::max(into.nesting_depth, binding.nesting_depth);
+  return {};
 }
 
-[[gnu::noinline]] std::expected<BuiltSelectors, QORError> build_bare_class(
-    const ParseNode& class_argument, const BuildContext& context) {
+Appended append_bare_class(const ParseNode& class_argument, const BuildContext& context,
+                           BuiltSelectors& into) {
   auto built = build_class_argument(class_argument);
   if (!built) {
     return std::unexpected(std::move(built.error()));
@@ -88,16 +91,45 @@ std::expected<BuiltSelectors, QORError> build_nested_query(const ParseNode& stat
   if (auto spent = context.budget.spend(class_argument, 1); !spent) {
     return std::unexpected(std::move(spent.error()));
   }
-  return one_selector(Selector{std::move(*built)});
+  append_one_selector(into, Selector{std::move(*built)});
+  return {};
 }
 
-[[gnu::noinline]] std::expected<BuiltSelectors, QORError> build_function_call(
-    const ParseNode& xyz, const BuildContext& context) {
+Appended append_function_call(const ParseNode& xyz, const BuildContext& context,
+                              BuiltSelectors& into) {
   auto selector = build_function_selector(xyz, context);
   if (!selector) {
     return std::unexpected(std::move(selector.error()));
   }
-  return one_selector(std::move(*selector));
+  append_one_selector(into, std::move(*selector));
+  return {};
+}
+
+// Appends the selectors of `inner`, the one child of a selector_single that is
+// not a nested query.
+[[gnu::noinline]] Appended append_plain_selector(const ParseNode& inner,
+                                                 const BuildContext& context,
+                                                 BuiltSelectors& into) {
+  switch (inner.rule()) {
+    case Rule::variable:
+      return append_variable_selectors(inner, context, into);
+    case Rule::XYZ:
+      return append_function_call(inner, context, into);
+    case Rule::class_argument:
+      return append_bare_class(inner, context, into);
+    default:
+      fail_unreachable("should have { statement | XYZ | class_argument | variable }, got ",
+                       inner.rule());
+  }
+}
+
+[[gnu::noinline]] std::expected<BuiltSelectors, QORError> build_plain_selector(
+    const ParseNode& inner, const BuildContext& context) {
+  BuiltSelectors result;
+  if (auto appended = append_plain_selector(inner, context, result); !appended) {
+    return std::unexpected(std::move(appended.error()));
+  }
+  return result;
 }
 
 // Moves `from`'s selectors to the end of `into` and adds up what they cost.
@@ -125,26 +157,27 @@ std::expected<BuiltSelectors, QORError> build_selector_single(const ParseNode& n
   if (!inner) {
     return std::unexpected(selector_single_shape_error());
   }
-  switch (inner->rule()) {
-    case Rule::statement:
-      return build_nested_query(*inner, context);
-    case Rule::variable:
-      return copy_variable_selectors(*inner, context);
-    case Rule::XYZ:
-      return build_function_call(*inner, context);
-    case Rule::class_argument:
-      return build_bare_class(*inner, context);
-    default:
-      fail_unreachable("should have { statement | XYZ | class_argument | variable }, got ",
-                       inner->rule());
+  if (inner->rule() == Rule::statement) {
+    return build_nested_query(*inner, context);
   }
+  return build_plain_selector(*inner, context);
 }
 
 std::expected<BuiltSelectors, QORError> build_selector_list(const ParseNode& node,
                                                             const BuildContext& context) {
   require_rule(node, Rule::selector_list);
   BuiltSelectors result;
+  // Each element yields one selector, unless it is a variable that holds a list.
+  result.selectors.reserve(node.child_count());
   for (ParseNode element : node.children()) {
+    require_rule(element, Rule::selector_single);
+    std::optional<ParseNode> inner = ChildCursor(element).next();
+    if (inner && inner->rule() != Rule::statement) {
+      if (auto appended = append_plain_selector(*inner, context, result); !appended) {
+        return std::unexpected(std::move(appended.error()));
+      }
+      continue;
+    }
     auto built = build_selector_single(element, context);
     if (!built) {
       return std::unexpected(std::move(built.error()));
