@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "fuzz_laws.hpp"
+#include "parser/extern_texts.hpp"
 #include "parser/pipeline.hpp"
 
 namespace {
@@ -17,33 +17,28 @@ namespace {
 constexpr const char* kNames[] = {"$a", "$b", "$c", "a", "$"};
 
 struct Outcome {
-  bool values_parsed = true;
   std::string failed_value_report;
   fuzz::Rendering document;
 
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome run(const std::string& document,
-            const std::vector<std::pair<std::string, std::string>>& texts) {
+Outcome run(const std::string& document, const zavuro::ExternTexts& texts) {
   Outcome outcome;
-  zavuro::ExternalValues externals;
-  std::size_t text_bytes = 0;
-  bool utf8 = fuzz::is_utf8(document);
-  for (const auto& [name, text] : texts) {
-    utf8 = utf8 && fuzz::is_utf8(text);
-    auto value = zavuro::parse_var_value(text);
-    if (!value) {
-      outcome.values_parsed = false;
-      outcome.failed_value_report = zavuro::report_text(value.error());
-      fuzz::require(!outcome.failed_value_report.empty(), "a value's error report is not empty");
-      return outcome;
-    }
-    externals.insert_or_assign(name, *std::move(value));
-    text_bytes += text.size();
+  auto externals = zavuro::parse_extern_texts(texts);
+  if (!externals) {
+    outcome.failed_value_report = zavuro::report_text(externals.error());
+    fuzz::require(!externals.error().error.links().empty(), "a value's error holds a link");
+    return outcome;
   }
-  outcome.document = fuzz::render(
-      zavuro::parse_file_with_externals(document, std::move(externals), text_bytes), utf8);
+  bool utf8 = fuzz::is_utf8(document);
+  for (const auto& entry : texts) {
+    utf8 = utf8 && fuzz::is_utf8(entry.second);
+  }
+  outcome.document =
+      fuzz::render(zavuro::parse_file_with_externals(document, *std::move(externals),
+                                                     zavuro::extern_text_bytes(texts)),
+                   utf8);
   return outcome;
 }
 
@@ -52,7 +47,7 @@ Outcome run(const std::string& document,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider provider(data, size);
   const std::size_t value_count = provider.ConsumeIntegralInRange<std::size_t>(0, 3);
-  std::vector<std::pair<std::string, std::string>> texts;
+  zavuro::ExternTexts texts;
   for (std::size_t i = 0; i < value_count; ++i) {
     std::string name = provider.PickValueInArray(kNames);
     texts.emplace_back(std::move(name), provider.ConsumeRandomLengthString(4096));

@@ -28,7 +28,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER="clang++-$llvm" "${launcher[@]}" \
-  -DVAZAZADE_BUILD_FUZZ=ON -DVAZAZADE_BUILD_TESTS=OFF
+  -DVAZAZADE_BUILD_FUZZ=ON -DVAZAZADE_BUILD_TESTS=OFF -DVAZAZADE_BUILD_CLI=OFF
 cmake --build build/fuzz
 
 seconds=${FUZZ_SECONDS:-60}

@@ -21,6 +21,11 @@ cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DVAZAZADE_WERROR=
 cmake --build build/tests
 ctest --test-dir build/tests --output-on-failure --no-tests=error
 
+# The C++ tests again under the address and undefined-behaviour sanitizers,
+# then each fuzz target for a minute (clang and libFuzzer, installed there).
+bash tools/test_sanitizers.sh
+bash tools/fuzz.sh
+
 # Python: one abi3 wheel, built once, installed and tested on the oldest
 # supported CPython (3.8) and on the newest (3.13).
 source tools/python_versions.sh
