@@ -1,8 +1,8 @@
 """schema/qor-document.schema.json describes the JSON of every document, and only that."""
 
 import ast
-import copy
 import json
+import sys
 from pathlib import Path
 
 import pytest
@@ -13,6 +13,10 @@ from jsonschema import Draft202012Validator
 import vazazade
 
 ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tools"))
+
+import doc_examples  # noqa: E402
+
 SCHEMA = json.loads((ROOT / "schema" / "qor-document.schema.json").read_text(encoding="utf-8"))
 VALIDATOR = Draft202012Validator(SCHEMA)
 
@@ -29,7 +33,7 @@ def test_schema_is_a_valid_draft_2020_12_schema():
 def test_documents():
     """Every string constant of the Python tests that parses as a document."""
     texts = set()
-    for path in sorted((ROOT / "tests").rglob("test_*.py")):
+    for path in sorted((ROOT / "tests").rglob("*.py")):
         for node in ast.walk(ast.parse(path.read_text(encoding="utf-8"))):
             if isinstance(node, ast.Constant) and isinstance(node.value, str):
                 texts.add(node.value)
@@ -39,8 +43,8 @@ def test_documents():
             documents.append(vazazade.parse(text))
         except ValueError:
             continue
-    # The worked example and the empty document are among them at least.
-    assert len(documents) > 2
+    # Not only empty documents: the worked example of the module tests is there.
+    assert any(json.loads(document.json())["requirements"] for document in documents)
     for document in documents:
         assert_valid(document.json())
         assert_valid(document.json_pretty())
@@ -61,6 +65,15 @@ def test_example_files():
         except ValueError:
             continue  # the example of a mistake
         assert_valid(document.json())
+
+
+@pytest.mark.parametrize("page", ["README.md", "docs/language.md", "docs/json.md"])
+def test_documents_of_the_guides(page):
+    outputs = [doc_examples.actual_output(example)
+               for example in doc_examples.examples((ROOT / page).read_text(encoding="utf-8"))]
+    for kind, output in outputs:
+        if kind == "json":
+            assert_valid(output)
 
 
 # Generated documents that the library must accept: every selector function,
