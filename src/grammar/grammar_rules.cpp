@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 namespace zavuro::grammar {
 namespace {
@@ -175,54 +176,106 @@ bool quantity_many(Engine& e) {
                                                    seq(quantity_single, "-", quantity_single));
 }
 
+// The keywords of query_name, each in its two spellings.
+struct Keyword {
+  const char* upper;
+  const char* lower;
+};
+constexpr Keyword kClassWords{"CLASS", "class"};
+constexpr Keyword kPlacementWords{"PLACEMENT", "placement"};
+constexpr Keyword kTagWords{"TAG", "tag"};
+constexpr Keyword kRangeWords{"RANGE", "range"};
+constexpr Keyword kTagDeptWords{"TAG_DEPT", "tag_dept"};
+constexpr Keyword kDistWords{"DIST", "dist"};
+constexpr Keyword kDistDeptWords{"DIST_DEPT", "dist_dept"};
+constexpr Keyword kRangeDistWords{"RANGE_DIST", "range_dist"};
+constexpr Keyword kRangeTagWords{"RANGE_TAG", "range_tag"};
+
+constexpr auto spellings(const Keyword& keyword) {
+  return choice(keyword.upper, keyword.lower);
+}
+
 bool class_(Engine& e) {
-  return rule<Rule::class_, Kind::atomic>(e, kStartsClass, choice("CLASS", "class"));
+  return rule<Rule::class_, Kind::atomic>(e, kStartsClass, spellings(kClassWords));
 }
 
 bool placement(Engine& e) {
-  return rule<Rule::placement, Kind::atomic>(e, kStartsPlacement, choice("PLACEMENT", "placement"));
+  return rule<Rule::placement, Kind::atomic>(e, kStartsPlacement, spellings(kPlacementWords));
 }
 
 bool tag(Engine& e) {
-  return rule<Rule::tag, Kind::atomic>(e, kStartsTag, choice("TAG", "tag"));
+  return rule<Rule::tag, Kind::atomic>(e, kStartsTag, spellings(kTagWords));
 }
 
 bool range(Engine& e) {
-  return rule<Rule::range, Kind::atomic>(e, kStartsRange, choice("RANGE", "range"));
+  return rule<Rule::range, Kind::atomic>(e, kStartsRange, spellings(kRangeWords));
 }
 
 bool tag_dept(Engine& e) {
-  return rule<Rule::tag_dept, Kind::atomic>(e, kStartsTag, choice("TAG_DEPT", "tag_dept"));
+  return rule<Rule::tag_dept, Kind::atomic>(e, kStartsTag, spellings(kTagDeptWords));
 }
 
 bool dist(Engine& e) {
-  return rule<Rule::dist, Kind::atomic>(e, kStartsDist, choice("DIST", "dist"));
+  return rule<Rule::dist, Kind::atomic>(e, kStartsDist, spellings(kDistWords));
 }
 
 bool dist_dept(Engine& e) {
-  return rule<Rule::dist_dept, Kind::atomic>(e, kStartsDist, choice("DIST_DEPT", "dist_dept"));
+  return rule<Rule::dist_dept, Kind::atomic>(e, kStartsDist, spellings(kDistDeptWords));
 }
 
 bool range_dist(Engine& e) {
-  return rule<Rule::range_dist, Kind::atomic>(e, kStartsRange, choice("RANGE_DIST", "range_dist"));
+  return rule<Rule::range_dist, Kind::atomic>(e, kStartsRange, spellings(kRangeDistWords));
 }
 
 bool range_tag(Engine& e) {
-  return rule<Rule::range_tag, Kind::atomic>(e, kStartsRange, choice("RANGE_TAG", "range_tag"));
+  return rule<Rule::range_tag, Kind::atomic>(e, kStartsRange, spellings(kRangeTagWords));
 }
 
 bool bad_query(Engine& e) {
   return rule<Rule::bad_query, Kind::atomic>(e, kVarContinue, bytes_in<1>(kVarContinue));
 }
 
-// Keywords that prefix a longer keyword are tried after it.
+// The keyword rules, by the word each one matches.
+struct KeywordRule {
+  const Keyword* keyword;
+  peg::RuleFunction rule;
+};
+constexpr std::array<KeywordRule, 9> kKeywordRules = {{
+    {&kClassWords, class_},
+    {&kPlacementWords, placement},
+    {&kTagDeptWords, tag_dept},
+    {&kTagWords, tag},
+    {&kDistDeptWords, dist_dept},
+    {&kDistWords, dist},
+    {&kRangeDistWords, range_dist},
+    {&kRangeTagWords, range_tag},
+    {&kRangeWords, range},
+}};
+
+// Keywords that prefix a longer keyword are tried after it. So a keyword
+// matches exactly when the whole run of var_continue bytes is one of its
+// spellings, and anything else is a bad_query: without failure tracking, only
+// that one rule is entered.
+struct QueryNameBody {
+  ZAVURO_PEG_INLINE bool operator()(Engine& e) const {
+    if (e.tracking()) {
+      return choice(seq(choice(class_, placement, tag_dept, tag, dist_dept, dist, range_dist,
+                               range_tag, range),
+                        not_(var_continue)),
+                    bad_query)(e);
+    }
+    const std::string_view word = e.run_ahead(kVarContinue);
+    for (const KeywordRule& entry : kKeywordRules) {
+      if (word == entry.keyword->upper || word == entry.keyword->lower) {
+        return entry.rule(e);
+      }
+    }
+    return bad_query(e);
+  }
+};
+
 bool query_name(Engine& e) {
-  return rule<Rule::query_name, Kind::compound>(
-      e, kVarContinue,
-      choice(seq(choice(class_, placement, tag_dept, tag, dist_dept, dist, range_dist, range_tag,
-                        range),
-                 not_(var_continue)),
-             bad_query));
+  return rule<Rule::query_name, Kind::compound>(e, kVarContinue, QueryNameBody{});
 }
 
 bool string(Engine& e) {

@@ -165,6 +165,15 @@ class Engine {
     return position_ - start;
   }
 
+  // The bytes of `set` from the position on, as many as there are, not taken.
+  std::string_view run_ahead(const ByteSet& set) const {
+    std::size_t end = position_;
+    while (end < input_.size() && set.contains(static_cast<unsigned char>(input_[end]))) {
+      ++end;
+    }
+    return input_.substr(position_, end - position_);
+  }
+
   // The inside of a string literal: characters other than '"', CR and LF, and
   // doubled quotes, up to the closing quote (not taken).
   void take_string_text();

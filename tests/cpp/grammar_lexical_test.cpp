@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"RANGE_TAGS($a)", call("bad_query[RANGE_TAGS]")},
                       // The keyword choice is not retried after the lookahead fails.
                       TokenCase{"TAG_DEPTX($a)", call("bad_query[TAG_DEPTX]")},
+                      TokenCase{"TAG_($a)", call("bad_query[TAG_]")},
+                      TokenCase{"range9($a)", call("bad_query[range9]")},
                       TokenCase{"dist_dept($a)", call("dist_dept[dist_dept]")},
                       TokenCase{"RANGE_DIST($a)", call("range_dist[RANGE_DIST]")},
                       TokenCase{"range_Tag($a)", call("bad_query[range_Tag]")},
