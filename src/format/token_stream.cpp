@@ -71,6 +71,10 @@ class StreamBuilder {
       const char byte = input[position_];
       if (byte == '\n') {
         ++line_breaks_;
+        ++line_feeds_;
+        if (position_ > blanks_start_ && input[position_ - 1] == '\r') {
+          ++crlf_line_feeds_;
+        }
         ++position_;
       } else if (byte == ' ' || byte == '\t' || byte == '\r') {
         ++position_;
@@ -108,6 +112,7 @@ class StreamBuilder {
                                        .blank_before = line_breaks_ > 1,
                                        .cut_short = cut_short});
     line_breaks_ = 0;
+    blanks_start_ = content_end;
   }
 
   void add_token(TokenKind kind, std::size_t end) {
@@ -123,14 +128,23 @@ class StreamBuilder {
     line_breaks_ = 0;
     seen_token_ = true;
     position_ = end;
+    blanks_start_ = end;
   }
 
-  TokenStream finish() { return std::move(stream_); }
+  TokenStream finish() {
+    stream_.crlf_line_ends = line_feeds_ > 0 && crlf_line_feeds_ == line_feeds_;
+    return std::move(stream_);
+  }
 
  private:
   TokenStream stream_;
   std::size_t position_ = 0;
   std::size_t line_breaks_ = 0;
+  // Line feeds between tokens, and those of them that a blank CR precedes (a
+  // CR that a broken UTF-8 sequence took into a comment does not count).
+  std::size_t line_feeds_ = 0;
+  std::size_t crlf_line_feeds_ = 0;
+  std::size_t blanks_start_ = 0;
   std::uint32_t comments_taken_ = 0;
   bool seen_token_ = false;
 };

@@ -54,6 +54,8 @@ struct TokenStream {
   std::string_view input;
   std::vector<Token> tokens;
   std::vector<Comment> comments;
+  // Every line between tokens ends with CR LF (and there is at least one).
+  bool crlf_line_ends = false;
 
   std::string_view text(const Token& token) const {
     return input.substr(token.start, token.end - token.start);

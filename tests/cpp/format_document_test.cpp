@@ -106,6 +106,8 @@ const LayoutCase kLayoutCases[] = {
      "$x = 1; // a\xf0\x9f"},
     {"a broken character in a comment takes the line feed after it", "$x=1; // a\xf0\n$y=2;\n",
      "$x = 1; // a\xf0\n$y=2;\n"},
+    {"a CR that a broken character takes into a comment ends no line", "// a\xee\r\r\r",
+     "// a\xee\r\r\n"},
     {"nothing but blanks", " \n\t\r\n", ""},
     {"nothing but a comment", "\n  // only\n\n", "// only\n"},
 };
@@ -115,6 +117,7 @@ TEST(FormatDocument, LaysOutEachCase) {
     auto formatted = format_document(layout.input);
     ASSERT_TRUE(formatted) << layout.name << ": " << report_text(formatted.error());
     EXPECT_EQ(*formatted, layout.expected) << layout.name;
+    EXPECT_EQ(format_document(layout.expected), layout.expected) << layout.name;
   }
 }
 
