@@ -33,7 +33,7 @@ cmake --build build/fuzz
 
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(document externals extern_value)
+[ ${#targets[@]} -gt 0 ] || targets=(document externals extern_value format)
 mkdir -p build/fuzz/findings
 for target in "${targets[@]}"; do
   case "$target" in
