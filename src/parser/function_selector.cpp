@@ -18,27 +18,39 @@
 namespace zavuro {
 namespace {
 
-// One evaluated argument of a function call: a text or a class.
-using FunctionArgument = std::variant<std::string, Class>;
-
-// The arguments of one call. No function takes more than three, so only the
-// first three are kept; the count goes on, so that a longer call does not fit.
+// The evaluated arguments of one call, each kept as what it is, a text or a
+// class, so that it is moved once, from where it is made into its selector.
+// No function takes more than three, so only the first three are kept; the
+// count goes on, so that a longer call does not fit.
 class Arguments {
  public:
   static constexpr std::size_t kKept = 3;
 
-  void push_back(FunctionArgument argument) {
+  void push_text(std::string&& text) {
     if (count_ < kKept) {
-      kept_[count_] = std::move(argument);
+      texts_[count_] = std::move(text);
+      shape_[count_] = 'T';
     }
     ++count_;
   }
-  std::size_t size() const { return count_; }
-  FunctionArgument& operator[](std::size_t index) { return kept_.at(index); }
-  const FunctionArgument& operator[](std::size_t index) const { return kept_.at(index); }
+  void push_class(Class&& course) {
+    if (count_ < kKept) {
+      classes_[count_] = std::move(course);
+      shape_[count_] = 'C';
+    }
+    ++count_;
+  }
+  // 'C' for each class, 'T' for each text, in order.
+  bool fit(std::string_view shape) const {
+    return count_ == shape.size() && std::string_view(shape_.data(), count_) == shape;
+  }
+  std::string take_text(std::size_t index) { return std::move(texts_.at(index)); }
+  Class take_class(std::size_t index) { return std::move(classes_.at(index)); }
 
  private:
-  std::array<FunctionArgument, kKept> kept_;
+  std::array<std::string, kKept> texts_;
+  std::array<Class, kKept> classes_;
+  std::array<char, kKept> shape_{};
   std::size_t count_ = 0;
 };
 
@@ -50,51 +62,44 @@ struct FunctionRow {
   Selector (*make)(Arguments& arguments);
 };
 
-std::string take_text(Arguments& arguments, std::size_t index) {
-  return std::move(std::get<std::string>(arguments[index]));
-}
-Class take_class(Arguments& arguments, std::size_t index) {
-  return std::move(std::get<Class>(arguments[index]));
-}
-
 constexpr std::array<FunctionRow, 9> kFunctions = {{
     {Rule::class_, "C",
      "CLASS function must take one <CLASS> argument of the form `DEPARTMENT_ID CLASS_ID`",
-     [](Arguments& a) { return Selector{take_class(a, 0)}; }},
+     [](Arguments& a) { return Selector{a.take_class(0)}; }},
     {Rule::placement, "T",
      "PLACEMENT function must take one <STRING> argument of the form `\"abcXYZ123\"`",
-     [](Arguments& a) { return Selector{Placement{take_text(a, 0)}}; }},
+     [](Arguments& a) { return Selector{Placement{a.take_text(0)}}; }},
     {Rule::tag, "T", "TAG function must take one <STRING> argument of the form `\"abcXYZ123\"`",
-     [](Arguments& a) { return Selector{Tag{take_text(a, 0)}}; }},
+     [](Arguments& a) { return Selector{Tag{a.take_text(0)}}; }},
     {Rule::range, "CC",
      "RANGE function must take two <CLASS>, <CLASS> arguments of the form "
      "`DEPARTMENT_ID CLASS_ID`",
      [](Arguments& a) {
-       return Selector{Range{take_class(a, 0), take_class(a, 1)}};
+       return Selector{Range{a.take_class(0), a.take_class(1)}};
      }},
     {Rule::tag_dept, "TT",
      "TAG_DEPT function must take two <STRING>, <STRING> arguments of the form `\"QZ TAG\"`, "
      "`\"Zorv Major Code\"`",
      [](Arguments& a) {
-       return Selector{TagCode{take_text(a, 0), take_text(a, 1)}};
+       return Selector{TagCode{a.take_text(0), a.take_text(1)}};
      }},
     {Rule::dist, "T", "DIST function must take one <STRING> argument of the form `\"abcXYZ123\"`",
-     [](Arguments& a) { return Selector{Dist{take_text(a, 0)}}; }},
+     [](Arguments& a) { return Selector{Dist{a.take_text(0)}}; }},
     {Rule::dist_dept, "TT",
      "DIST_DEPT function must take two <STRING>, <STRING> arguments of the form `\"QZ dist\"`, "
      "`\"Zorv Major Code\"`",
      [](Arguments& a) {
-       return Selector{DistCode{take_text(a, 0), take_text(a, 1)}};
+       return Selector{DistCode{a.take_text(0), a.take_text(1)}};
      }},
     {Rule::range_dist, "CCT",
      "RANGE_DIST function must take three <CLASS>, <CLASS>, <STRING> arguments",
      [](Arguments& a) {
-       return Selector{RangeDist{take_class(a, 0), take_class(a, 1), take_text(a, 2)}};
+       return Selector{RangeDist{a.take_class(0), a.take_class(1), a.take_text(2)}};
      }},
     {Rule::range_tag, "CCT",
      "RANGE_TAG function must take three <CLASS>, <CLASS>, <STRING> arguments",
      [](Arguments& a) {
-       return Selector{RangeTag{take_class(a, 0), take_class(a, 1), take_text(a, 2)}};
+       return Selector{RangeTag{a.take_class(0), a.take_class(1), a.take_text(2)}};
      }},
 }};
 
@@ -108,21 +113,10 @@ const FunctionRow& function_row(Rule keyword) {
                       ", which names no selector function");
 }
 
-bool arguments_fit(const Arguments& arguments, std::string_view shape) {
-  if (arguments.size() != shape.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < shape.size(); ++i) {
-    bool is_class = std::holds_alternative<Class>(arguments[i]);
-    if (is_class != (shape[i] == 'C')) {
-      return false;
-    }
-  }
-  return true;
-}
+using Added = std::expected<void, QORError>;
 
-std::expected<FunctionArgument, QORError> variable_argument(const ParseNode& variable,
-                                                            const BuildContext& context) {
+Added add_variable_argument(const ParseNode& variable, const BuildContext& context,
+                            Arguments& arguments) {
   auto found = lookup_variable(context.variables, variable);
   if (!found) {
     return std::unexpected(std::move(found.error()));
@@ -132,30 +126,34 @@ std::expected<FunctionArgument, QORError> variable_argument(const ParseNode& var
     if (auto spent = context.budget.spend(variable, text->size()); !spent) {
       return std::unexpected(std::move(spent.error()));
     }
-    return *text;
+    arguments.push_text(std::string(*text));
+    return {};
   }
   if (const auto* course = std::get_if<Class>(&value.value)) {
-    return *course;
+    arguments.push_class(Class(*course));
+    return {};
   }
   return std::unexpected(wrong_kind_error(variable, "string or class argument", value));
 }
 
-std::expected<FunctionArgument, QORError> build_argument(const ParseNode& query_argument,
-                                                         const BuildContext& context) {
+Added add_argument(const ParseNode& query_argument, const BuildContext& context,
+                   Arguments& arguments) {
   require_rule(query_argument, Rule::query_argument);
   ParseNode inner = require_child(ChildCursor(query_argument).next(), query_argument);
   switch (inner.rule()) {
     case Rule::string:
-      return build_string_literal(inner);
+      arguments.push_text(build_string_literal(inner));
+      return {};
     case Rule::class_argument: {
       auto built = build_class_argument(inner);
       if (!built) {
         return std::unexpected(std::move(built.error()));
       }
-      return std::move(*built);
+      arguments.push_class(std::move(*built));
+      return {};
     }
     case Rule::variable:
-      return variable_argument(inner, context);
+      return add_variable_argument(inner, context, arguments);
     default:
       fail_unreachable("should have { string | class_argument | variable }, got ", inner.rule());
   }
@@ -178,11 +176,9 @@ std::expected<Selector, QORError> build_function_selector(const ParseNode& xyz,
   // own error wins over a bad name or a wrong argument count.
   Arguments arguments;
   while (std::optional<ParseNode> argument_node = children.next()) {
-    auto argument = build_argument(*argument_node, context);
-    if (!argument) {
-      return std::unexpected(std::move(argument.error()));
+    if (auto added = add_argument(*argument_node, context, arguments); !added) {
+      return std::unexpected(std::move(added.error()));
     }
-    arguments.push_back(std::move(*argument));
   }
 
   if (keyword.rule() == Rule::bad_query) {
@@ -191,7 +187,7 @@ std::expected<Selector, QORError> build_function_selector(const ParseNode& xyz,
                                       std::string(suggest_query_name(keyword.text())) + ")"));
   }
   const FunctionRow& row = function_row(keyword.rule());
-  if (!arguments_fit(arguments, row.shape)) {
+  if (!arguments.fit(row.shape)) {
     return std::unexpected(make_located_error(xyz, std::string(row.message)));
   }
   if (auto spent = context.budget.spend(xyz, 1); !spent) {
