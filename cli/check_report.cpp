@@ -4,7 +4,7 @@
 
 #include "json/json_writer.hpp"
 #include "parser/internal_fault.hpp"
-#include "utf8_validation.hpp"
+#include "parser/utf8_validation.hpp"
 
 namespace qor_cli {
 namespace {
@@ -38,7 +38,7 @@ std::string json_output(const CheckedFile& file) {
   zavuro::JsonWriter json(zavuro::JsonStyle::Compact);
   json.begin_object();
   json.key("path");
-  json.string_value(with_invalid_bytes_replaced(file.name));
+  json.string_value(zavuro::with_invalid_bytes_replaced(file.name));
   json.key("ok");
   json.bool_value(file.status == Status::Valid);
   if (file.status == Status::Invalid) {

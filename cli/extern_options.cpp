@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "input_text.hpp"
-#include "utf8_validation.hpp"
+#include "parser/utf8_validation.hpp"
 
 namespace qor_cli {
 namespace {
@@ -60,7 +60,7 @@ std::expected<void, std::string> add_file_entries(const std::string& path,
 
 std::expected<void, std::string> add_assignment(const std::string& assignment,
                                                 ExternTextsBuilder& texts) {
-  if (first_invalid_utf8(assignment)) {
+  if (zavuro::first_invalid_utf8(assignment)) {
     return std::unexpected("qor: an --extern value is not valid UTF-8");
   }
   const std::size_t equals = assignment.find('=');

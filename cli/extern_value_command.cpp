@@ -6,13 +6,13 @@
 #include "exit_status.hpp"
 #include "output.hpp"
 #include "parser/pipeline.hpp"
-#include "utf8_validation.hpp"
+#include "parser/utf8_validation.hpp"
 
 namespace qor_cli {
 namespace {
 
 int run_extern_value(const std::string& text) {
-  if (first_invalid_utf8(text)) {
+  if (zavuro::first_invalid_utf8(text)) {
     write_error_line("qor: the value is not valid UTF-8");
     return kUsageOrIo;
   }

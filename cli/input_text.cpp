@@ -7,7 +7,7 @@
 #include <optional>
 #include <system_error>
 
-#include "utf8_validation.hpp"
+#include "parser/utf8_validation.hpp"
 
 namespace qor_cli {
 namespace {
@@ -63,7 +63,7 @@ std::expected<std::string, std::string> read_input_text(const std::string& argum
   if (!text) {
     return text;
   }
-  if (std::optional<std::size_t> offset = first_invalid_utf8(*text)) {
+  if (std::optional<std::size_t> offset = zavuro::first_invalid_utf8(*text)) {
     return std::unexpected(
         input_error(argument, "not valid UTF-8 at byte offset " + std::to_string(*offset)));
   }

@@ -11,6 +11,7 @@
 #include "json/document_json.hpp"
 #include "parser/error.hpp"
 #include "parser/model.hpp"
+#include "parser/utf8_validation.hpp"
 
 // Laws every input must keep, checked by each fuzz target. A broken law
 // aborts, which libFuzzer reports with the input that broke it.
@@ -30,41 +31,7 @@ inline void require(bool holds, std::string_view law) {
 // True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code
 // points past U+10FFFF), the only text the Python module passes to the core.
 inline bool is_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      low = lead == 0xE0 ? 0xA0 : 0x80;
-      high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      low = lead == 0xF0 ? 0x90 : 0x80;
-      high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) {
-      return false;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto byte = static_cast<unsigned char>(text[i + k]);
-      if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) {
-        return false;
-      }
-    }
-    i += length;
-  }
-  return true;
+  return !zavuro::first_invalid_utf8(text).has_value();
 }
 
 // Everything a document's outcome renders to: its JSON texts and debug text,

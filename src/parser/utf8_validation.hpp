@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qor_cli {
+namespace zavuro {
 
 // The byte offset at which `text` stops being strict UTF-8 (the start of the
 // first sequence that is malformed, overlong, truncated, a surrogate or above
@@ -16,4 +16,4 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view text);
 // U+FFFD, for showing names that are bytes (file names) in UTF-8 output.
 std::string with_invalid_bytes_replaced(std::string_view text);
 
-}  // namespace qor_cli
+}  // namespace zavuro

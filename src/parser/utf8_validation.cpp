@@ -1,6 +1,6 @@
-#include "utf8_validation.hpp"
+#include "parser/utf8_validation.hpp"
 
-namespace qor_cli {
+namespace zavuro {
 namespace {
 
 bool continuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF) {
@@ -68,4 +68,4 @@ std::string with_invalid_bytes_replaced(std::string_view text) {
   return replaced.append(text);
 }
 
-}  // namespace qor_cli
+}  // namespace zavuro
