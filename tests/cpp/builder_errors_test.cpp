@@ -188,6 +188,11 @@ TEST(BuilderErrors, FunctionCalls) {
        {"failed parsing selector",
         "RANGE_TAG function must take three <CLASS>, <CLASS>, <STRING> arguments @ "
         "`RANGE_TAG(\"W\", MATH 1000, MATH 2000)`"}},
+      // Only three arguments are kept, but a fourth still makes the call not fit.
+      {R"(SELECT 1 FROM RANGE_TAG(MATH 1000, MATH 2000, "W", "X") : "d";)",
+       {"failed parsing selector",
+        "RANGE_TAG function must take three <CLASS>, <CLASS>, <STRING> arguments @ "
+        "`RANGE_TAG(MATH 1000, MATH 2000, \"W\", \"X\")`"}},
       {R"(SELECT 1 FROM Tag("W") : "d";)",
        {"failed parsing selector", "not a valid query (Did you mean: TAG) @ `Tag`"}},
       {R"(SELECT 1 FROM RANGETAG(MATH 1000, MATH 2000, "W") : "d";)",
