@@ -10,8 +10,8 @@ any output byte shows up as a changed line.
     python exactness_cases.py record 12 345     rewrite only these cases
     python exactness_cases.py show 12           print a case's input and outputs
 
-No case holds more than one invalid extern value (which one is reported is not
-fixed), and every document stays far below the expansion bound.
+Where a case holds several invalid extern values, the first in the dict's order
+is reported; every document stays far below the expansion bound.
 """
 
 import hashlib
