@@ -148,8 +148,8 @@ void add_fmt_command(CLI::App& program, int& status) {
   command->add_flag("--diff", arguments->diff,
                     "Like --check, but print a unified diff for each file that is not formatted");
   command->footer(
-      "Exit status: 0 formatted, 1 with --check: some file is not formatted, 2 a file does not\n"
-      "parse or cannot be read or written, or a usage error, 3 internal fault.");
+      "Exit status: 0 formatted, 1 with --check or --diff: a file is not formatted, 2 a file does\n"
+      "not parse or cannot be read or written, or a usage error, 3 internal fault.");
   command->callback([arguments, &status] { status = run_fmt(*arguments); });
 }
 
