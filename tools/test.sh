@@ -33,7 +33,7 @@ source tools/python_versions.sh
 build_python=$(find_python 3.8)
 rm -rf build/wheel
 "$build_python" -m pip wheel . --no-deps -w build/wheel
-wheels=(build/wheel/vazazade-0.1.12-cp38-abi3-*.whl)
+wheels=(build/wheel/vazazade-*-cp38-abi3-*.whl)
 if [ ${#wheels[@]} -ne 1 ] || [ ! -f "${wheels[0]}" ]; then
   echo "expected one cp38-abi3 wheel in build/wheel, found: $(ls build/wheel)" >&2
   exit 1

@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-namespace zavuro {
+#include "parser/version.hpp"
 
-inline constexpr std::string_view kVersion = "0.1.12";
+namespace zavuro {
 
 // One course reference: department code, course number, laboratory flag.
 struct Class {

@@ -86,7 +86,7 @@ TEST(BuilderDocument, BuildsEveryFormIntoTheExpectedDocument) {
                      "rebound", 1});
 
   QORQueryFile built = parse_ok(kEverything, std::move(externals));
-  EXPECT_EQ(built.version, "0.1.12");
+  EXPECT_EQ(built.version, zavuro::kVersion);
   ASSERT_EQ(built.requirements.size(), expected.requirements.size());
   for (std::size_t i = 0; i < expected.requirements.size(); ++i) {
     EXPECT_EQ(built.requirements[i], expected.requirements[i]) << "requirement " << i;

@@ -23,28 +23,33 @@ using zavuro::Selector;
 using zavuro::VarValue;
 
 TEST(DebugText, CoreRequirementDocument) {
-  EXPECT_EQ(debug_text(ParseResult{core_requirement_file()}),
-            "ParseResult { parsed_qor_file: QORQueryFile { version: \"0.1.12\", requirements: "
-            "[QORRequirement { query: QORQuery { quantity: Many { from: 1, to: 2 }, type: Select, "
-            "selector: [Class(Class { department_id: \"MATH\", course_number: 1200, lab: false }), "
-            "TagCode { tag: \"Writing\", code: \"ECON\" }, Query(QORQuery { quantity: Single(1), "
-            "type: Select, selector: [Placement(\"Advanced\")] })] }, description: \"Core\", "
-            "priority: 1 }] } }");
+  EXPECT_EQ(
+      debug_text(ParseResult{core_requirement_file()}),
+      "ParseResult { parsed_qor_file: QORQueryFile { version: \"" + std::string(zavuro::kVersion) +
+          "\", requirements: "
+          "[QORRequirement { query: QORQuery { quantity: Many { from: 1, to: 2 }, type: Select, "
+          "selector: [Class(Class { department_id: \"MATH\", course_number: 1200, lab: false }), "
+          "TagCode { tag: \"Writing\", code: \"ECON\" }, Query(QORQuery { quantity: Single(1), "
+          "type: Select, selector: [Placement(\"Advanced\")] })] }, description: \"Core\", "
+          "priority: 1 }] } }");
 }
 
 TEST(DebugText, EmptyDocument) {
-  EXPECT_EQ(debug_text(ParseResult{}),
-            "ParseResult { parsed_qor_file: QORQueryFile { version: \"0.1.12\", requirements: [] "
-            "} }");
+  EXPECT_EQ(debug_text(ParseResult{}), "ParseResult { parsed_qor_file: QORQueryFile { version: \"" +
+                                           std::string(zavuro::kVersion) +
+                                           "\", requirements: [] "
+                                           "} }");
 }
 
 TEST(DebugText, LimitQueryAndPriority) {
   zavuro::QORQuery query = select_query(Quantity{zavuro::Single{3}}, {Selector{zavuro::Tag{"T"}}});
   query.type = zavuro::QueryType::Limit;
   EXPECT_EQ(debug_text(ParseResult{single_requirement_file(std::move(query), "", 65535)}),
-            "ParseResult { parsed_qor_file: QORQueryFile { version: \"0.1.12\", requirements: "
-            "[QORRequirement { query: QORQuery { quantity: Single(3), type: Limit, selector: "
-            "[Tag(\"T\")] }, description: \"\", priority: 65535 }] } }");
+            "ParseResult { parsed_qor_file: QORQueryFile { version: \"" +
+                std::string(zavuro::kVersion) +
+                "\", requirements: "
+                "[QORRequirement { query: QORQuery { quantity: Single(3), type: Limit, selector: "
+                "[Tag(\"T\")] }, description: \"\", priority: 65535 }] } }");
 }
 
 TEST(DebugText, EveryVarValueVariant) {

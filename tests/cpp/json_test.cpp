@@ -33,16 +33,18 @@ std::string pretty(const QORQueryFile& file) {
 TEST(DocumentJson, CompactFormOfCoreRequirement) {
   EXPECT_EQ(
       compact(core_requirement_file()),
-      R"({"version":"0.1.12","requirements":[{"query":{"quantity":{"Many":{"from":1,"to":2}},)"
-      R"("type":"Select","selector":[{"Class":{"department_id":"MATH","course_number":1200,)"
-      R"("lab":false}},{"TagCode":{"tag":"Writing","code":"ECON"}},{"Query":{"quantity":)"
-      R"({"Single":1},"type":"Select","selector":[{"Placement":"Advanced"}]}}]},)"
-      R"("description":"Core","priority":1}]})");
+      R"({"version":")" + std::string(zavuro::kVersion) +
+          R"(","requirements":[{"query":{"quantity":{"Many":{"from":1,"to":2}},)"
+          R"("type":"Select","selector":[{"Class":{"department_id":"MATH","course_number":1200,)"
+          R"("lab":false}},{"TagCode":{"tag":"Writing","code":"ECON"}},{"Query":{"quantity":)"
+          R"({"Single":1},"type":"Select","selector":[{"Placement":"Advanced"}]}}]},)"
+          R"("description":"Core","priority":1}]})");
 }
 
 TEST(DocumentJson, PrettyFormOfCoreRequirement) {
-  constexpr std::string_view kExpected = R"({
-  "version": "0.1.12",
+  const std::string kExpected = R"({
+  "version": ")" + std::string(zavuro::kVersion) +
+                                R"(",
   "requirements": [
     {
       "query": {
@@ -91,8 +93,10 @@ TEST(DocumentJson, PrettyFormOfCoreRequirement) {
 }
 
 TEST(DocumentJson, EmptyDocument) {
-  EXPECT_EQ(compact(QORQueryFile{}), R"({"version":"0.1.12","requirements":[]})");
-  EXPECT_EQ(pretty(QORQueryFile{}), "{\n  \"version\": \"0.1.12\",\n  \"requirements\": []\n}");
+  EXPECT_EQ(compact(QORQueryFile{}),
+            R"({"version":")" + std::string(zavuro::kVersion) + R"(","requirements":[]})");
+  EXPECT_EQ(pretty(QORQueryFile{}), "{\n  \"version\": \"" + std::string(zavuro::kVersion) +
+                                        "\",\n  \"requirements\": []\n}");
 }
 
 TEST(DocumentJson, EverySelectorVariantAndLimit) {
@@ -114,7 +118,8 @@ TEST(DocumentJson, EverySelectorVariantAndLimit) {
   const std::string b = R"({"department_id":"B","course_number":2,"lab":false})";
   const std::string b_lab = R"({"department_id":"B","course_number":2,"lab":true})";
   const std::string expected =
-      R"({"version":"0.1.12","requirements":[{"query":{"quantity":{"Many":{"from":0,"to":65535}},)"
+      R"({"version":")" + std::string(zavuro::kVersion) +
+      R"(","requirements":[{"query":{"quantity":{"Many":{"from":0,"to":65535}},)"
       R"("type":"Limit","selector":[)"
       R"({"Class":{"department_id":"CS&E","course_number":120,"lab":true}},)"
       R"({"Placement":"P"},{"Tag":"T"},{"TagCode":{"tag":"T","code":"C"}},{"Dist":"D"},)"

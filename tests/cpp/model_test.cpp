@@ -85,7 +85,7 @@ TEST(Model, SelectorVariantNames) {
 
 TEST(Model, DocumentDefaults) {
   QORQueryFile file;
-  EXPECT_EQ(file.version, "0.1.12");
+  EXPECT_EQ(file.version, zavuro::kVersion);
   EXPECT_TRUE(file.requirements.empty());
 }
 

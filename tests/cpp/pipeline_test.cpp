@@ -39,7 +39,7 @@ TEST(Pipeline, EmptyDocumentsHaveNoRequirements) {
   for (std::string_view text : {"", " \n\t", "// nothing\n  // here"}) {
     auto parsed = parse_file(text);
     ASSERT_TRUE(parsed) << report_text(parsed.error());
-    EXPECT_EQ(parsed->version, "0.1.12");
+    EXPECT_EQ(parsed->version, zavuro::kVersion);
     EXPECT_TRUE(parsed->requirements.empty());
   }
 }

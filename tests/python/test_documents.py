@@ -5,6 +5,7 @@ import json
 import pytest
 
 import vazazade
+from project_version import VERSION
 
 WORKED_EXAMPLE = (
     'SELECT 1-2 FROM [CLASS(MATH 1200), TAG_DEPT("Writing", "ECON"), '
@@ -12,7 +13,7 @@ WORKED_EXAMPLE = (
 )
 
 WORKED_EXAMPLE_JSON = (
-    '{"version":"0.1.12","requirements":[{"query":{"quantity":{"Many":{"from":1,"to":2}},'
+    '{"version":"' + VERSION + '","requirements":[{"query":{"quantity":{"Many":{"from":1,"to":2}},'
     '"type":"Select","selector":[{"Class":{"department_id":"MATH","course_number":1200,'
     '"lab":false}},{"TagCode":{"tag":"Writing","code":"ECON"}},{"Query":{"quantity":'
     '{"Single":1},"type":"Select","selector":[{"Placement":"Advanced"}]}}]},'
@@ -22,7 +23,7 @@ WORKED_EXAMPLE_JSON = (
 # (indentation, text) of each line of the pretty form.
 WORKED_EXAMPLE_PRETTY_LINES = [
     (0, "{"),
-    (2, '"version": "0.1.12",'),
+    (2, '"version": "' + VERSION + '",'),
     (2, '"requirements": ['),
     (4, "{"),
     (6, '"query": {'),
@@ -70,7 +71,7 @@ WORKED_EXAMPLE_PRETTY_LINES = [
 ]
 
 WORKED_EXAMPLE_DEBUG_TEXT = (
-    'ParseResult { parsed_qor_file: QORQueryFile { version: "0.1.12", requirements: '
+    'ParseResult { parsed_qor_file: QORQueryFile { version: "' + VERSION + '", requirements: '
     "[QORRequirement { query: QORQuery { quantity: Many { from: 1, to: 2 }, type: Select, "
     'selector: [Class(Class { department_id: "MATH", course_number: 1200, lab: false }), '
     'TagCode { tag: "Writing", code: "ECON" }, Query(QORQuery { quantity: Single(1), '
@@ -95,12 +96,12 @@ def test_worked_example_debug_text():
 @pytest.mark.parametrize("text", ["", "   \n\t", "// only a comment", "\r\n// c\r\n  "])
 def test_empty_documents(text):
     result = vazazade.parse(text)
-    assert result.json() == '{"version":"0.1.12","requirements":[]}'
-    assert result.json_pretty() == '{\n  "version": "0.1.12",\n  "requirements": []\n}'
+    assert result.json() == '{"version":"' + VERSION + '","requirements":[]}'
+    assert result.json_pretty() == '{\n  "version": "' + VERSION + '",\n  "requirements": []\n}'
     assert str(result) == (
-        'ParseResult { parsed_qor_file: QORQueryFile { version: "0.1.12", requirements: [] } }'
+        'ParseResult { parsed_qor_file: QORQueryFile { version: "' + VERSION + '", requirements: [] } }'
     )
-    assert result.version() == "0.1.12"
+    assert result.version() == VERSION
 
 
 def test_text_by_keyword_and_by_position_agree():

@@ -9,6 +9,7 @@ import sys
 import pytest
 
 import vazazade
+from project_version import VERSION
 
 
 def test_module_attributes():
@@ -39,7 +40,7 @@ def test_second_initialization_raises_import_error():
     spec = importlib.util.spec_from_file_location("vazazade", vazazade.__file__)
     with pytest.raises(ImportError, match="can only be initialized once per interpreter process"):
         importlib.util.module_from_spec(spec)
-    assert vazazade.parse("").version() == "0.1.12"
+    assert vazazade.parse("").version() == VERSION
 
 
 def test_init_function_is_the_only_exported_symbol():

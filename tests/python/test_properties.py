@@ -6,6 +6,7 @@ from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
 
 import vazazade
+from project_version import VERSION
 
 FRAGMENTS = [
     "SELECT", "LIMIT", "FROM", "1", "0", "2-3", "0-1", "70000", "CLASS(", "TAG(", "TAG_DEPT(",
@@ -63,7 +64,7 @@ def check_document(text):
         return
     compact = json.loads(result.json())
     assert json.loads(result.json_pretty()) == compact
-    assert compact["version"] == result.version() == "0.1.12"
+    assert compact["version"] == result.version() == VERSION
     assert str(result).startswith("ParseResult { parsed_qor_file: QORQueryFile { ")
 
 

@@ -8,6 +8,7 @@ import weakref
 import pytest
 
 import vazazade
+from project_version import VERSION
 
 QOR = vazazade.QOR
 
@@ -56,7 +57,7 @@ def test_repr_is_the_default_one_and_str_the_debug_text():
     result = vazazade.parse('SELECT 1 FROM TAG("W") : "x";')
     assert re.fullmatch(r"<builtins\.QOR object at 0x[0-9a-fA-F]+>", repr(result))
     assert str(result) == (
-        'ParseResult { parsed_qor_file: QORQueryFile { version: "0.1.12", requirements: '
+        'ParseResult { parsed_qor_file: QORQueryFile { version: "' + VERSION + '", requirements: '
         "[QORRequirement { query: QORQuery { quantity: Single(1), type: Select, "
         'selector: [Tag("W")] }, description: "x", priority: 1 }] } }'
     )
@@ -81,7 +82,7 @@ def test_methods_take_no_arguments(name):
 
 def test_version_is_constant():
     assert {vazazade.parse(t).version() for t in ["", 'SELECT 1 FROM TAG("W") : "x";']} == {
-        "0.1.12"
+        VERSION
     }
 
 
