@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test of the project: the C++ core tests
-# through CTest, then the Python tests. Installs what it needs first.
+# through CTest, then the Python tests with the wheel. Installs what it needs
+# first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,26 +27,6 @@ ctest --test-dir build/tests --output-on-failure --no-tests=error
 bash tools/test_sanitizers.sh
 bash tools/fuzz.sh
 
-# Python: one abi3 wheel, built once, installed and tested on the oldest
-# supported CPython (3.8) and on the newest (3.13).
-source tools/python_versions.sh
-
-build_python=$(find_python 3.8)
-rm -rf build/wheel
-"$build_python" -m pip wheel . --no-deps -w build/wheel
-wheels=(build/wheel/vazazade-*-cp38-abi3-*.whl)
-if [ ${#wheels[@]} -ne 1 ] || [ ! -f "${wheels[0]}" ]; then
-  echo "expected one cp38-abi3 wheel in build/wheel, found: $(ls build/wheel)" >&2
-  exit 1
-fi
-
-for version in 3.8 3.13; do
-  python=$(find_python "$version")
-  venv="build/venv-$version"
-  rm -rf "$venv"
-  "$python" -m venv "$venv"
-  "$venv/bin/python" -m pip install -q "${wheels[0]}" -r tests/requirements.txt
-  echo "== Python tests on $("$venv/bin/python" --version)"
-  # Every test_*.py below tests/ (the module, and the tools around it).
-  "$venv/bin/python" -m pytest tests -q -p no:cacheprovider
-done
+# Python: one manylinux abi3 wheel, built once, checked, and tested on every
+# CPython from 3.8 to 3.13; the sdist built and tested from a fresh unpack.
+bash tools/test_wheel.sh
