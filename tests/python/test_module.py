@@ -37,9 +37,9 @@ def test_functions(name, signature):
 
 
 def test_second_initialization_raises_import_error():
-    spec = importlib.util.spec_from_file_location("vazazade", vazazade.__file__)
+    second_copy = importlib.util.spec_from_file_location("vazazade", vazazade.__file__)
     with pytest.raises(ImportError, match="can only be initialized once per interpreter process"):
-        importlib.util.module_from_spec(spec)
+        importlib.util.module_from_spec(second_copy)
     assert vazazade.parse("").version() == VERSION
 
 
