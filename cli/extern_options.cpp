@@ -1,7 +1,8 @@
 #include "extern_options.hpp"
 
 #include <cstddef>
-#include <unordered_map>
+#include <string>
+#include <unordered_set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -12,54 +13,111 @@
 namespace qor_cli {
 namespace {
 
-// Extern texts in the order their names first came, with the place of each name.
-class ExternTextsBuilder {
+// Reads the --externs object as a stream of events rather than as a tree:
+// nlohmann's order-keeping object looks every key up by a linear search,
+// which made a file with many keys cost time quadratic in their number. The
+// entries go straight into the texts, where a key given twice keeps its first
+// place and its last value; values that are not strings are remembered by
+// name, and nested values are skipped whole.
+class ExternFileReader : public nlohmann::json_sax<nlohmann::json> {
  public:
-  void assign(std::string name, std::string text) {
-    auto [place, added] = places_.try_emplace(name, texts_.size());
-    if (added) {
-      texts_.emplace_back(std::move(name), std::move(text));
-    } else {
-      texts_[place->second].second = std::move(text);
+  explicit ExternFileReader(zavuro::ExternTextsBuilder& texts) : texts_(texts) {}
+
+  bool null() override { return scalar(); }
+  bool boolean(bool) override { return scalar(); }
+  bool number_integer(number_integer_t) override { return scalar(); }
+  bool number_unsigned(number_unsigned_t) override { return scalar(); }
+  bool number_float(number_float_t, const string_t&) override { return scalar(); }
+  bool binary(binary_t&) override { return scalar(); }
+  bool string(string_t& text) override {
+    if (depth_ == 1) {
+      non_strings_.erase(key_);
+      texts_.assign(key_, std::move(text));
+    } else if (depth_ == 0) {
+      top_is_object_ = false;
     }
+    return true;
+  }
+  bool start_object(std::size_t) override { return open(true); }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& name) override {
+    if (depth_ == 1) {
+      key_ = name;
+    }
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    syntax_error_ = error.what();
+    return false;
   }
 
-  zavuro::ExternTexts finish() && { return std::move(texts_); }
+  bool top_is_object() const { return top_is_object_; }
+  const std::string& syntax_error() const { return syntax_error_; }
+  bool is_non_string(const std::string& name) const { return non_strings_.contains(name); }
 
  private:
-  zavuro::ExternTexts texts_;
-  std::unordered_map<std::string, std::size_t> places_;
+  // A value that is not a string, seen at `depth_` before it opens.
+  void other_value() {
+    if (depth_ == 1) {
+      non_strings_.insert(key_);
+      texts_.assign(key_, std::string());
+    } else if (depth_ == 0) {
+      top_is_object_ = false;
+    }
+  }
+  bool scalar() {
+    other_value();
+    return true;
+  }
+  bool open(bool object) {
+    if (depth_ != 0 || !object) {
+      other_value();
+    }
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+
+  zavuro::ExternTextsBuilder& texts_;
+  std::size_t depth_ = 0;
+  std::string key_;
+  bool top_is_object_ = true;
+  std::string syntax_error_;
+  std::unordered_set<std::string> non_strings_;
 };
 
 std::expected<void, std::string> add_file_entries(const std::string& path,
-                                                  ExternTextsBuilder& texts) {
+                                                  zavuro::ExternTextsBuilder& texts) {
   std::expected<std::string, std::string> content = read_input_text(path);
   if (!content) {
     return std::unexpected(content.error());
   }
   const std::string lead = "qor: " + input_display_name(path) + ": ";
-  // ordered_json keeps the file's order; a key given twice keeps its first
-  // place and its last value.
-  nlohmann::ordered_json object;
-  try {
-    object = nlohmann::ordered_json::parse(*content);
-  } catch (const nlohmann::ordered_json::parse_error& error) {
-    return std::unexpected(lead + "not valid JSON: " + error.what());
+  zavuro::ExternTextsBuilder entries;
+  ExternFileReader reader(entries);
+  if (!nlohmann::json::sax_parse(*content, &reader)) {
+    return std::unexpected(lead + "not valid JSON: " + reader.syntax_error());
   }
-  if (!object.is_object()) {
+  if (!reader.top_is_object()) {
     return std::unexpected(lead + "expected a JSON object of variable names to QOR texts");
   }
-  for (auto& [name, value] : object.items()) {
-    if (!value.is_string()) {
+  for (auto& [name, text] : std::move(entries).finish()) {
+    if (reader.is_non_string(name)) {
       return std::unexpected(lead + "the value of \"" + name + "\" is not a string");
     }
-    texts.assign(name, value.get<std::string>());
+    texts.assign(std::move(name), std::move(text));
   }
   return {};
 }
 
 std::expected<void, std::string> add_assignment(const std::string& assignment,
-                                                ExternTextsBuilder& texts) {
+                                                zavuro::ExternTextsBuilder& texts) {
   if (zavuro::first_invalid_utf8(assignment)) {
     return std::unexpected("qor: an --extern value is not valid UTF-8");
   }
@@ -90,7 +148,7 @@ std::expected<std::optional<zavuro::ExternTexts>, std::string> collect_extern_te
   if (arguments.file.empty() && arguments.assignments.empty()) {
     return std::nullopt;
   }
-  ExternTextsBuilder texts;
+  zavuro::ExternTextsBuilder texts;
   if (!arguments.file.empty()) {
     if (auto added = add_file_entries(arguments.file, texts); !added) {
       return std::unexpected(added.error());

@@ -63,14 +63,22 @@ PyObject* parse_with_externals(PyObject* /*module*/, PyObject* args, PyObject* k
     if (!texts) {
       return nullptr;
     }
+    // Keys of equal text can be distinct objects (a str subclass hashing by
+    // identity): as the values are keyed by text, a later one replaces an
+    // earlier one in place, and only the texts that remain are parsed.
+    zavuro::ExternTextsBuilder gathered;
+    for (auto& [name, text] : *texts) {
+      gathered.assign(std::move(name), std::move(text));
+    }
+    const zavuro::ExternTexts extern_texts = std::move(gathered).finish();
     // The extern values are parsed in the dict's order; the first that fails
     // ends the call with a ValueError naming its key.
-    auto externals = zavuro::parse_extern_texts(*texts);
+    auto externals = zavuro::parse_extern_texts(extern_texts);
     if (!externals) {
       return raise_value_error(zavuro::report_text(externals.error()));
     }
-    return document_result(zavuro::parse_file_with_externals(*qor, *std::move(externals),
-                                                             zavuro::extern_text_bytes(*texts)));
+    return document_result(zavuro::parse_file_with_externals(
+        *qor, *std::move(externals), zavuro::extern_text_bytes(extern_texts)));
   });
 }
 

@@ -4,6 +4,15 @@
 
 namespace zavuro {
 
+void ExternTextsBuilder::assign(std::string name, std::string text) {
+  auto [place, added] = places_.try_emplace(name, texts_.size());
+  if (added) {
+    texts_.emplace_back(std::move(name), std::move(text));
+  } else {
+    texts_[place->second].second = std::move(text);
+  }
+}
+
 std::string extern_failure_lead(const std::string& name) {
   return "Error parsing extern value for " + name + ": ";
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <expected>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,18 @@ namespace zavuro {
 // Extern value texts keyed by the whole variable token ("$" included), in the
 // caller's order.
 using ExternTexts = std::vector<std::pair<std::string, std::string>>;
+
+// Gathers extern texts as a dict does: in the order names first come, a name
+// given again keeping its first place and taking the later text.
+class ExternTextsBuilder {
+ public:
+  void assign(std::string name, std::string text);
+  ExternTexts finish() && { return std::move(texts_); }
+
+ private:
+  ExternTexts texts_;
+  std::unordered_map<std::string, std::size_t> places_;
+};
 
 // The first extern value text that did not parse, and why.
 struct ExternTextError {

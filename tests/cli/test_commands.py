@@ -114,6 +114,9 @@ def test_later_externs_replace_earlier_ones_in_their_place(write_files):
         ('["$n"]', [], "expected a JSON object"),
         ('{"$n": "2"', [], "not valid JSON"),
         ('{"$n": "2"}', ["--extern", "$s"], "--extern takes '$name=QOR TEXT'"),
+        ('{"$n": "2", "$s": {"a": [1, {"b": "c"}]}}', [], 'the value of "$s" is not a string'),
+        ('{"$n": "2", "$n": null}', [], 'the value of "$n" is not a string'),
+        ('{"$n": "2"} {}', [], "not valid JSON"),
     ],
 )
 def test_extern_usage_errors(write_files, content, arguments, message):
@@ -123,3 +126,26 @@ def test_extern_usage_errors(write_files, content, arguments, message):
         status, out, err = run_qor(command, document, "--externs", path, *arguments)
         assert status == 2 and out == ""
         assert err.count("\n") == 1 and message in err
+
+
+def test_externs_file_keys_given_twice_keep_the_last_value(write_files):
+    (path,) = write_files({"doc.qor": NEEDS_EXTERN})
+    content = '{"$s": 7, "$n": {"x": ["0"]}, "$s": "TAG(\\"x\\")", "$n": "2"}'
+    expected = vazazade.parse_with_externals(NEEDS_EXTERN, {"$s": 'TAG("x")', "$n": "2"})
+    assert run_qor("json", path, "--externs", externs_file(write_files, content)) == (
+        0,
+        expected.json() + "\n",
+        "",
+    )
+
+
+def test_externs_file_with_many_keys_is_read_in_linear_time(write_files):
+    # Read as an order-keeping tree, 80,000 keys took 14 s and this file
+    # several minutes, past run_qor's time-out; read in one pass it takes
+    # about a second.
+    (path,) = write_files({"doc.qor": NEEDS_EXTERN})
+    externs = {"$k%d" % index: "1" for index in range(300_000)}
+    externs.update(EXTERNS)
+    expected = vazazade.parse_with_externals(NEEDS_EXTERN, EXTERNS)
+    file_path = externs_file(write_files, json.dumps(externs))
+    assert run_qor("json", path, "--externs", file_path) == (0, expected.json() + "\n", "")

@@ -11,7 +11,9 @@ any output byte shows up as a changed line.
     python exactness_cases.py show 12           print a case's input and outputs
 
 Where a case holds several invalid extern values, the first in the dict's order
-is reported; every document stays far below the expansion bound.
+is reported, and of two keys of equal text (distinct objects) the later one's
+value replaces the earlier one's in its place; every document stays far below
+the expansion bound.
 """
 
 import hashlib
@@ -230,7 +232,24 @@ def make_cases():
         cases.append(("parse_with_externals", (document, externals)))
     for _ in range(500):
         cases.append(("parse_extern_value", (gen.extern_value(),)))
+    for _ in range(60):
+        values = [gen.value([]) for _ in range(1 + gen.rng.randrange(3))]
+        names = ["$e%d" % n for n in range(len(values))]
+        document = gen.document([(name, kind) for name, (_, kind) in zip(names, values)])
+        entries = [(name, value) for name, (value, _) in zip(names, values)]
+        if gen.chance(50):
+            entries[gen.rng.randrange(len(entries))] = (gen.pick(names), gen.extern_value())
+        entries.append((IdentityKey(gen.pick(names)), gen.extern_value()))
+        cases.append(("parse_with_externals", (document, dict(entries))))
     return cases
+
+
+class IdentityKey(str):
+    """A key of the same text as another that is still a key of its own in a
+    dict: its value replaces the other's in place."""
+
+    __hash__ = object.__hash__
+    __eq__ = object.__eq__
 
 
 def outputs(function, arguments):

@@ -115,6 +115,38 @@ def test_first_invalid_value_in_dict_order_is_reported(externals, reported):
     assert raised.value.args[0].startswith("Error parsing extern value for " + reported + ": ")
 
 
+class IdentityKey(str):
+    """A key equal in text to another but a distinct dict key."""
+
+    __hash__ = object.__hash__
+    __eq__ = object.__eq__
+
+
+E = "$electives"
+
+
+@pytest.mark.parametrize(
+    "entries, outcome",
+    [
+        # The later key replaces the earlier text, which is never parsed.
+        ([(E, ";"), (IdentityKey(E), 'TAG("W")')], [{"Tag": "W"}]),
+        ([(E, 'TAG("V")'), ("$x", "2"), (IdentityKey(E), 'TAG("W")')], [{"Tag": "W"}]),
+        # The replacing text keeps the first key's place in the order of errors.
+        ([(E, 'TAG("W")'), ("$x", ";"), (IdentityKey(E), "$z")], E),
+        ([(E, ";"), ("$x", "$z"), (IdentityKey(E), 'TAG("W")')], "$x"),
+    ],
+)
+def test_equal_keys_replace_in_place_and_only_remaining_texts_are_parsed(entries, outcome):
+    externals = dict(entries)
+    assert len(externals) == len(entries)
+    if isinstance(outcome, str):
+        with pytest.raises(ValueError) as raised:
+            vazazade.parse_with_externals(DOCUMENT, externals)
+        assert raised.value.args[0].startswith("Error parsing extern value for %s: " % outcome)
+    else:
+        assert selectors_of(vazazade.parse_with_externals(DOCUMENT, externals)) == outcome
+
+
 def test_extern_value_cannot_refer_to_a_variable():
     with pytest.raises(ValueError) as raised:
         vazazade.parse_with_externals(DOCUMENT, {"$electives": "TAG($t)"})
