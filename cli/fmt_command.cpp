@@ -168,7 +168,9 @@ void add_fmt_command(CLI::App& program, int& status) {
                     "of it");
   command->footer(
       "Exit status: 0 formatted, 1 with --check or --diff: a file is not formatted, 2 a file does\n"
-      "not parse or cannot be read or written, or a usage error, 3 internal fault.");
+      "not parse, cannot be read or written, or was left unchanged to keep it safe (changed while\n"
+      "being formatted, not a regular file, several hard links, read-only), or a usage error,\n"
+      "3 internal fault.");
   command->callback([arguments, &status] { status = run_fmt(*arguments); });
 }
 
