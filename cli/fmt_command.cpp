@@ -1,16 +1,17 @@
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "commands.hpp"
 #include "exit_status.hpp"
+#include "file_to_replace.hpp"
+#include "fmt_inputs.hpp"
 #include "format/format_document.hpp"
 #include "input_text.hpp"
+#include "interrupt_cleanup.hpp"
 #include "output.hpp"
 #include "replace_file.hpp"
 #include "unified_diff.hpp"
@@ -22,6 +23,7 @@ struct FmtArguments {
   std::vector<std::string> paths;
   bool check = false;
   bool diff = false;
+  bool verbose = false;
 };
 
 // How one input fared; the run's exit status is the worst of them.
@@ -40,35 +42,42 @@ int exit_status(const std::vector<Outcome>& outcomes) {
   return any(Outcome::Unformatted) ? kInvalid : kAllValid;
 }
 
-// The inputs the arguments name: files as given, "-" as it is, and every
-// *.qor file below a directory, in path order.
-std::expected<std::vector<std::string>, std::string> expand_paths(
-    const std::vector<std::string>& arguments) {
-  std::vector<std::string> inputs;
-  for (const std::string& argument : arguments) {
-    std::error_code error;
-    if (argument == kStandardInputArgument || !std::filesystem::is_directory(argument, error)) {
-      inputs.push_back(argument);
-      continue;
-    }
-    std::vector<std::string> found;
-    std::filesystem::recursive_directory_iterator entries(argument, error);
-    for (; !error && entries != std::filesystem::recursive_directory_iterator();
-         entries.increment(error)) {
-      if (entries->is_regular_file(error) && entries->path().extension() == ".qor") {
-        found.push_back(entries->path().string());
-      }
-    }
-    if (error) {
-      return std::unexpected("qor: " + argument + ": " + error.message());
-    }
-    std::sort(found.begin(), found.end());
-    inputs.insert(inputs.end(), found.begin(), found.end());
+// Formats one file in place: it is opened once, and what was read is what
+// gets replaced.
+Outcome format_file_in_place(const FmtInput& input) {
+  std::expected<FileToReplace, std::string> file = open_file_to_replace(
+      input.argument, input.resolved_path.value_or(input.argument),
+      input.resolved_path ? PathResolution::AlreadyResolved : PathResolution::FollowLinks);
+  if (!file) {
+    write_error_line(file.error());
+    return Outcome::Failed;
   }
-  return inputs;
+  std::expected<std::string, std::string> text = read_file_to_replace(*file);
+  if (text) {
+    text = validated_input_text(std::move(*text), input.argument);
+  }
+  if (!text) {
+    write_error_line(text.error());
+    return Outcome::Failed;
+  }
+  std::expected<std::string, zavuro::QORError> formatted = zavuro::format_document(*text);
+  if (!formatted) {
+    write_error_line("qor: " + input.argument + ": does not parse, left unchanged");
+    write_error_line(zavuro::report_text(formatted.error()));
+    return Outcome::Failed;
+  }
+  if (*formatted == *text) {
+    return Outcome::Formatted;
+  }
+  if (std::expected<void, std::string> written = replace_file(*file, *text, *formatted); !written) {
+    write_error_line(written.error());
+    return Outcome::Failed;
+  }
+  return Outcome::Formatted;
 }
 
-Outcome format_input(const std::string& argument, const FmtArguments& arguments) {
+// Standard input, or any input with --check or --diff: only read.
+Outcome format_read_only(const std::string& argument, const FmtArguments& arguments) {
   const std::string name = input_display_name(argument);
   std::expected<std::string, std::string> text = read_input_text(argument);
   if (!text) {
@@ -81,7 +90,6 @@ Outcome format_input(const std::string& argument, const FmtArguments& arguments)
     write_error_line(zavuro::report_text(formatted.error()));
     return Outcome::Failed;
   }
-  const bool standard_input = argument == kStandardInputArgument;
   const bool changes = *formatted != *text;
   if (arguments.check || arguments.diff) {
     if (arguments.diff) {
@@ -91,20 +99,21 @@ Outcome format_input(const std::string& argument, const FmtArguments& arguments)
     }
     return changes ? Outcome::Unformatted : Outcome::Formatted;
   }
-  if (standard_input) {
-    write_output(*formatted);
-  } else if (changes) {
-    if (std::expected<void, std::string> written = replace_file(argument, *formatted); !written) {
-      write_error_line(written.error());
-      return Outcome::Failed;
-    }
-  }
+  write_output(*formatted);
   return Outcome::Formatted;
 }
 
-Outcome format_input_guarded(const std::string& argument, const FmtArguments& arguments) {
+Outcome format_input(const FmtInput& input, const FmtArguments& arguments) {
+  if (arguments.check || arguments.diff || input.argument == kStandardInputArgument) {
+    return format_read_only(input.argument, arguments);
+  }
+  return format_file_in_place(input);
+}
+
+Outcome format_input_guarded(const FmtInput& input, const FmtArguments& arguments) {
+  const std::string& argument = input.argument;
   try {
-    return format_input(argument, arguments);
+    return format_input(input, arguments);
   } catch (const std::bad_alloc&) {
     write_error_line("qor: " + input_display_name(argument) + ": out of memory");
     return Outcome::Failed;
@@ -119,14 +128,21 @@ int run_fmt(const FmtArguments& arguments) {
     write_error_line("qor: standard input ('-') can be given only once");
     return kUsageOrIo;
   }
-  std::expected<std::vector<std::string>, std::string> inputs = expand_paths(arguments.paths);
-  if (!inputs) {
-    write_error_line(inputs.error());
-    return kUsageOrIo;
+  const FmtInputs inputs = expand_fmt_arguments(arguments.paths);
+  for (const std::string& error : inputs.errors) {
+    write_error_line(error);
   }
-  std::vector<Outcome> outcomes;
-  outcomes.reserve(inputs->size());
-  for (const std::string& input : *inputs) {
+  if (arguments.verbose) {
+    for (const std::string& skipped : inputs.skipped) {
+      write_error_line(skipped);
+    }
+  }
+  if (!arguments.check && !arguments.diff) {
+    install_interrupt_cleanup();
+  }
+  std::vector<Outcome> outcomes(inputs.errors.size(), Outcome::Failed);
+  outcomes.reserve(outcomes.size() + inputs.inputs.size());
+  for (const FmtInput& input : inputs.inputs) {
     outcomes.push_back(format_input_guarded(input, arguments));
   }
   return exit_status(outcomes);
@@ -147,9 +163,14 @@ void add_fmt_command(CLI::App& program, int& status) {
                     "Change nothing; list the files that are not formatted and exit with 1 if any");
   command->add_flag("--diff", arguments->diff,
                     "Like --check, but print a unified diff for each file that is not formatted");
+  command->add_flag("--verbose", arguments->verbose,
+                    "Also say which links below a directory were skipped because they lead out "
+                    "of it");
   command->footer(
       "Exit status: 0 formatted, 1 with --check or --diff: a file is not formatted, 2 a file does\n"
-      "not parse or cannot be read or written, or a usage error, 3 internal fault.");
+      "not parse, cannot be read or written, or was left unchanged to keep it safe (changed while\n"
+      "being formatted, not a regular file, several hard links, read-only), or a usage error,\n"
+      "3 internal fault.");
   command->callback([arguments, &status] { status = run_fmt(*arguments); });
 }
 

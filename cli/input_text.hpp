@@ -12,8 +12,13 @@ inline constexpr std::string_view kStandardInputArgument = "-";
 std::string input_display_name(const std::string& argument);
 
 // The whole content of a file, or of standard input for "-", read as bytes
-// (line ends are kept as they are) and checked to be UTF-8. The error is one
-// line for the user: "qor: NAME: what went wrong".
+// (line ends are kept as they are) and checked to be UTF-8; no larger than the
+// parser takes. The error is one line for the user: "qor: NAME: what went
+// wrong".
 std::expected<std::string, std::string> read_input_text(const std::string& argument);
+
+// `text`, read from the input `argument`, if it is UTF-8; the error as above.
+std::expected<std::string, std::string> validated_input_text(std::string text,
+                                                             const std::string& argument);
 
 }  // namespace qor_cli

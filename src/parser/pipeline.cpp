@@ -1,20 +1,18 @@
 #include "parser/pipeline.hpp"
 
-#include <cstdint>
-#include <limits>
 #include <optional>
 #include <utility>
 #include <variant>
 
 #include "grammar/parser.hpp"
 #include "parser/builders.hpp"
+#include "parser/input_size_limit.hpp"
 
 namespace zavuro {
 namespace {
 
-// Node offsets are 32-bit, so the grammar cannot take an input of 4 GiB.
 bool input_too_large(std::string_view text) {
-  return text.size() >= std::numeric_limits<std::uint32_t>::max();
+  return text.size() > kLargestInputBytes;
 }
 
 QORError input_too_large_error() {

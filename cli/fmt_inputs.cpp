@@ -1,0 +1,100 @@
+#include "fmt_inputs.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "input_text.hpp"
+
+namespace qor_cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool lies_inside(const fs::path& path, const fs::path& root) {
+  auto [root_end, path_end] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+  return root_end == root.end();
+}
+
+struct Found {
+  std::string argument;
+  std::string resolved_path;
+};
+
+// Walks the directory `resolved` (shown as `shown`) below the resolved root
+// `root`, collecting its *.qor files.
+void walk(const fs::path& shown, const fs::path& resolved, const fs::path& root,
+          std::vector<Found>& found, FmtInputs& result) {
+  std::error_code error;
+  fs::directory_iterator entries(resolved, error);
+  if (error) {
+    result.errors.push_back("qor: " + shown.string() + ": " + error.message());
+    return;
+  }
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    const fs::path& path = entries->path();
+    const fs::path shown_path = shown / path.filename();
+    std::error_code status_error;
+    const fs::file_status status = entries->symlink_status(status_error);
+    if (fs::is_directory(status)) {
+      walk(shown_path, path, root, found, result);
+      continue;
+    }
+    if (path.extension() != ".qor") {
+      continue;
+    }
+    if (fs::is_regular_file(status)) {
+      found.push_back({shown_path.string(), path.string()});
+      continue;
+    }
+    if (!fs::is_symlink(status)) {
+      continue;
+    }
+    std::error_code resolve_error;
+    const fs::path target = fs::canonical(path, resolve_error);
+    if (resolve_error || !fs::is_regular_file(target, resolve_error)) {
+      continue;
+    }
+    if (!lies_inside(target, root)) {
+      result.skipped.push_back("qor: " + shown_path.string() + ": links to " + target.string() +
+                               ", outside " + root.string() + ", skipped");
+      continue;
+    }
+    found.push_back({shown_path.string(), target.string()});
+  }
+  if (error) {
+    result.errors.push_back("qor: " + shown.string() + ": " + error.message());
+  }
+}
+
+}  // namespace
+
+FmtInputs expand_fmt_arguments(const std::vector<std::string>& arguments) {
+  FmtInputs result;
+  for (const std::string& argument : arguments) {
+    std::error_code error;
+    if (argument == kStandardInputArgument || !fs::is_directory(argument, error)) {
+      result.inputs.push_back({argument, std::nullopt});
+      continue;
+    }
+    const fs::path root = fs::canonical(argument, error);
+    if (error) {
+      result.errors.push_back("qor: " + argument + ": " + error.message());
+      continue;
+    }
+    std::vector<Found> found;
+    walk(argument, root, root, found, result);
+    std::sort(found.begin(), found.end(),
+              [](const Found& left, const Found& right) { return left.argument < right.argument; });
+    std::set<std::string> taken;
+    for (Found& file : found) {
+      if (taken.insert(file.resolved_path).second) {
+        result.inputs.push_back({std::move(file.argument), std::move(file.resolved_path)});
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace qor_cli
