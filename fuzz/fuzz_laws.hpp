@@ -9,6 +9,7 @@
 
 #include "debug_text/debug_text.hpp"
 #include "json/document_json.hpp"
+#include "parser/build_context.hpp"
 #include "parser/error.hpp"
 #include "parser/model.hpp"
 #include "parser/utf8_validation.hpp"
@@ -77,6 +78,15 @@ inline Rendering render(const std::expected<zavuro::QORQueryFile, zavuro::QORErr
   rendering.debug = vazazade::debug_text(zavuro::ParseResult{*outcome});
   require(!rendering.debug.empty(), "a document's debug text is not empty");
   return rendering;
+}
+
+// A document that builds renders to at most kOutputBytesPerUnit bytes per
+// unit of its expansion limit, in each rendering.
+inline void require_within_expansion_limit(const Rendering& rendering, std::size_t limit) {
+  const std::size_t most = zavuro::ExpansionBudget::kOutputBytesPerUnit * limit;
+  require(rendering.compact.size() <= most && rendering.pretty.size() <= most &&
+              rendering.debug.size() <= most,
+          "every rendering is within the multiple of the expansion limit");
 }
 
 }  // namespace fuzz

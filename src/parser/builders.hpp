@@ -13,19 +13,19 @@
 
 namespace zavuro {
 
-// Selectors with what they cost: their size (how many selectors they hold,
-// those inside nested queries included, plus the bytes of their texts) and how
-// deeply queries nest inside them (0 when none is a nested query). Nesting through variables counts
-// too, so a built document never nests deeper than kMaxNestingDepth.
+// Selectors with what they cost to copy (those inside nested queries
+// included) and how deeply queries nest inside them (0 when none is a nested
+// query). Nesting through variables counts too, so a built document never
+// nests deeper than kMaxNestingDepth.
 struct BuiltSelectors {
   std::vector<Selector> selectors;
-  std::size_t size = 0;
+  ValueCost cost;
   std::size_t nesting_depth = 0;
 };
 
 struct BuiltQuery {
   QORQuery query;
-  std::size_t size = 0;           // the size of the query's selectors, nested ones included
+  ValueCost cost;                 // the cost of the query's selectors, nested ones included
   std::size_t nesting_depth = 0;  // 1 + the depth of its selectors
 };
 
@@ -43,7 +43,8 @@ std::expected<VariableBinding, QORError> build_var_value(const ParseNode& node,
                                                          const BuildContext& context);
 // `input_size` is what the expansion bound scales with: the document's bytes
 // and those of the texts its extern values came from.
-std::expected<QORQueryFile, QORError> build_file(const ParseNode& file, ExternalValues externals,
-                                                 std::size_t input_size);
+std::expected<QORQueryFile, QORError> build_file(
+    const ParseNode& file, ExternalValues externals, std::size_t input_size,
+    std::size_t minimum_expansion_limit = ExpansionBudget::kMinimumLimit);
 
 }  // namespace zavuro

@@ -5,8 +5,12 @@
 
 namespace zavuro {
 
-ExpansionBudget::ExpansionBudget(std::size_t input_size)
-    : limit_(std::max(kMinimumLimit, kLimitPerInputByte * input_size)) {}
+std::size_t expansion_limit(std::size_t input_size, std::size_t minimum_limit) {
+  return std::max(minimum_limit, ExpansionBudget::kLimitPerInputByte * input_size);
+}
+
+ExpansionBudget::ExpansionBudget(std::size_t input_size, std::size_t minimum_limit)
+    : limit_(expansion_limit(input_size, minimum_limit)) {}
 
 std::expected<void, QORError> ExpansionBudget::spend(const ParseNode& node, std::size_t cost) {
   if (cost > limit_ - spent_) {

@@ -20,6 +20,9 @@ struct FileState {
   ExternalValues externals;
 
   BuildContext context() { return BuildContext{variables, budget}; }
+  BuildContext requirement_context() {
+    return BuildContext{.variables = variables, .budget = budget, .in_requirement = true};
+  }
 };
 
 std::expected<void, QORError> bind_extern(const ParseNode& declaration, FileState& state) {
@@ -41,7 +44,7 @@ std::expected<void, QORError> bind_extern(const ParseNode& declaration, FileStat
   if (measure.nesting_depth > kMaxNestingDepth) {
     return std::unexpected(make_located_error(*variable, nesting_limit_message()));
   }
-  state.variables.bind(name, VariableBinding{value, measure.size, measure.nesting_depth});
+  state.variables.bind(name, VariableBinding{value, measure.cost, measure.nesting_depth});
   return {};
 }
 
@@ -139,7 +142,7 @@ std::expected<QORRequirement, QORError> build_requirement(const ParseNode& state
   if (!description) {
     return std::unexpected(std::move(description.error()));
   }
-  auto query = build_query(query_node, state.context(), true);
+  auto query = build_query(query_node, state.requirement_context(), true);
   if (!query) {
     return std::unexpected(std::move(query.error()));
   }
@@ -149,9 +152,11 @@ std::expected<QORRequirement, QORError> build_requirement(const ParseNode& state
 }  // namespace
 
 std::expected<QORQueryFile, QORError> build_file(const ParseNode& file, ExternalValues externals,
-                                                 std::size_t input_size) {
+                                                 std::size_t input_size,
+                                                 std::size_t minimum_expansion_limit) {
   require_rule(file, Rule::file);
-  FileState state{VariableTable{}, ExpansionBudget(input_size), std::move(externals)};
+  FileState state{VariableTable{}, ExpansionBudget(input_size, minimum_expansion_limit),
+                  std::move(externals)};
   QORQueryFile document;
   for (ParseNode child : file.children()) {
     switch (child.rule()) {

@@ -74,23 +74,17 @@ constexpr std::array<FunctionRow, 9> kFunctions = {{
     {Rule::range, "CC",
      "RANGE function must take two <CLASS>, <CLASS> arguments of the form "
      "`DEPARTMENT_ID CLASS_ID`",
-     [](Arguments& a) {
-       return Selector{Range{a.take_class(0), a.take_class(1)}};
-     }},
+     [](Arguments& a) { return Selector{Range{a.take_class(0), a.take_class(1)}}; }},
     {Rule::tag_dept, "TT",
      "TAG_DEPT function must take two <STRING>, <STRING> arguments of the form `\"QZ TAG\"`, "
      "`\"Zorv Major Code\"`",
-     [](Arguments& a) {
-       return Selector{TagCode{a.take_text(0), a.take_text(1)}};
-     }},
+     [](Arguments& a) { return Selector{TagCode{a.take_text(0), a.take_text(1)}}; }},
     {Rule::dist, "T", "DIST function must take one <STRING> argument of the form `\"abcXYZ123\"`",
      [](Arguments& a) { return Selector{Dist{a.take_text(0)}}; }},
     {Rule::dist_dept, "TT",
      "DIST_DEPT function must take two <STRING>, <STRING> arguments of the form `\"QZ dist\"`, "
      "`\"Zorv Major Code\"`",
-     [](Arguments& a) {
-       return Selector{DistCode{a.take_text(0), a.take_text(1)}};
-     }},
+     [](Arguments& a) { return Selector{DistCode{a.take_text(0), a.take_text(1)}}; }},
     {Rule::range_dist, "CCT",
      "RANGE_DIST function must take three <CLASS>, <CLASS>, <STRING> arguments",
      [](Arguments& a) {
@@ -190,7 +184,7 @@ std::expected<Selector, QORError> build_function_selector(const ParseNode& xyz,
   if (!arguments.fit(row.shape)) {
     return std::unexpected(make_located_error(xyz, std::string(row.message)));
   }
-  if (auto spent = context.budget.spend(xyz, 1); !spent) {
+  if (auto spent = context.budget.spend(xyz, context.selector_cost()); !spent) {
     return std::unexpected(std::move(spent.error()));
   }
   return row.make(arguments);

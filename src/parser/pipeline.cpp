@@ -54,6 +54,13 @@ std::expected<QORQueryFile, QORError> parse_file(std::string_view text) {
 std::expected<QORQueryFile, QORError> parse_file_with_externals(std::string_view text,
                                                                 ExternalValues externals,
                                                                 std::size_t external_text_bytes) {
+  return parse_file_with_expansion_minimum(text, std::move(externals), external_text_bytes,
+                                           ExpansionBudget::kMinimumLimit);
+}
+
+std::expected<QORQueryFile, QORError> parse_file_with_expansion_minimum(
+    std::string_view text, ExternalValues externals, std::size_t external_text_bytes,
+    std::size_t minimum_expansion_limit) {
   auto parsed = parse_document_tree(text);
   if (!parsed) {
     return std::unexpected(std::move(parsed.error()));
@@ -64,7 +71,8 @@ std::expected<QORQueryFile, QORError> parse_file_with_externals(std::string_view
   if (!file) {
     return std::unexpected(make_plain_error("File should have a child rule"));
   }
-  return build_file(*file, std::move(externals), text.size() + external_text_bytes);
+  return build_file(*file, std::move(externals), text.size() + external_text_bytes,
+                    minimum_expansion_limit);
 }
 
 std::expected<VarValue, QORError> parse_var_value(std::string_view text) {

@@ -26,6 +26,12 @@ std::expected<QORQueryFile, QORError> parse_file(std::string_view text);
 // them as with the document.
 std::expected<QORQueryFile, QORError> parse_file_with_externals(
     std::string_view text, ExternalValues externals, std::size_t external_text_bytes = 0);
+// The same with the floor of the expansion limit moved from one million to
+// `minimum_expansion_limit`, so that tests reach the limit with small
+// documents.
+std::expected<QORQueryFile, QORError> parse_file_with_expansion_minimum(
+    std::string_view text, ExternalValues externals, std::size_t external_text_bytes,
+    std::size_t minimum_expansion_limit);
 std::expected<VarValue, QORError> parse_var_value(std::string_view text);
 
 }  // namespace zavuro

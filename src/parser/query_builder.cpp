@@ -183,7 +183,7 @@ struct QueryHead {
   }
   return BuiltQuery{
       .query = QORQuery{head.quantity, head.type, std::move(selectors->selectors)},
-      .size = selectors->size,
+      .cost = selectors->cost,
       .nesting_depth = selectors->nesting_depth + 1,
   };
 }
@@ -196,9 +196,7 @@ std::expected<BuiltQuery, QORError> build_query(const ParseNode& statement,
   if (!head) {
     return std::unexpected(std::move(head.error()));
   }
-  return finish_query(*head,
-                      build_selector(head->selector, BuildContext{context.variables, context.budget,
-                                                                  context.enclosing_queries + 1}));
+  return finish_query(*head, build_selector(head->selector, context.inside_query()));
 }
 
 }  // namespace zavuro

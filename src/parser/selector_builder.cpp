@@ -21,8 +21,8 @@ namespace {
 using Appended = std::expected<void, QORError>;
 
 // A selector that holds no nested query.
-void append_one_selector(BuiltSelectors& into, Selector&& selector) {
-  into.size += 1 + own_text_bytes(selector);
+void append_one_selector(BuiltSelectors& into, const BuildContext& context, Selector&& selector) {
+  into.cost.add_selector(context.enclosing_queries, own_text_bytes(selector));
   into.selectors.push_back(std::move(selector));
 }
 
@@ -35,12 +35,13 @@ void append_one_selector(BuiltSelectors& into, Selector&& selector) {
   if (!built) {
     return std::unexpected(add_context("could not parse nested query", std::move(built.error())));
   }
-  if (auto spent = context.budget.spend(statement, 1); !spent) {
+  if (auto spent = context.budget.spend(statement, context.selector_cost()); !spent) {
     return std::unexpected(std::move(spent.error()));
   }
   BuiltSelectors result;
   result.selectors.push_back(Selector{std::move(built->query)});
-  result.size = 1 + built->size;
+  result.cost = built->cost;
+  result.cost.add_selector(context.enclosing_queries, 0);
   result.nesting_depth = built->nesting_depth;
   return result;
 }
@@ -66,7 +67,7 @@ Appended append_variable_selectors(const ParseNode& variable, const BuildContext
   if (context.enclosing_queries + binding.nesting_depth > kMaxNestingDepth) {
     return std::unexpected(make_located_error(variable, nesting_limit_message()));
   }
-  if (auto spent = context.budget.spend(variable, binding.size); !spent) {
+  if (auto spent = context.budget.spend(variable, context.copy_cost(binding.cost)); !spent) {
     return std::unexpected(std::move(spent.error()));
   }
 
@@ -77,7 +78,7 @@ Appended append_variable_selectors(const ParseNode& variable, const BuildContext
   } else {
     into.selectors.push_back(Selector{std::get<Class>(value)});
   }
-  into.size += binding.size;
+  into.cost.add_copy(binding.cost, context.enclosing_queries);
   into.nesting_depth = std::max(into.nesting_depth, binding.nesting_depth);
   return {};
 }
@@ -88,10 +89,10 @@ Appended append_bare_class(const ParseNode& class_argument, const BuildContext& 
   if (!built) {
     return std::unexpected(std::move(built.error()));
   }
-  if (auto spent = context.budget.spend(class_argument, 1); !spent) {
+  if (auto spent = context.budget.spend(class_argument, context.selector_cost()); !spent) {
     return std::unexpected(std::move(spent.error()));
   }
-  append_one_selector(into, Selector{std::move(*built)});
+  append_one_selector(into, context, Selector{std::move(*built)});
   return {};
 }
 
@@ -101,7 +102,7 @@ Appended append_function_call(const ParseNode& xyz, const BuildContext& context,
   if (!selector) {
     return std::unexpected(std::move(selector.error()));
   }
-  append_one_selector(into, std::move(*selector));
+  append_one_selector(into, context, std::move(*selector));
   return {};
 }
 
@@ -132,7 +133,8 @@ Appended append_function_call(const ParseNode& xyz, const BuildContext& context,
   return result;
 }
 
-// Moves `from`'s selectors to the end of `into` and adds up what they cost.
+// Moves `from`'s selectors, built in the same context, to the end of `into`
+// and adds up what they cost.
 [[gnu::noinline]] void append_selectors(BuiltSelectors& into, BuiltSelectors&& from) {
   if (into.selectors.empty()) {
     into.selectors = std::move(from.selectors);
@@ -140,7 +142,7 @@ Appended append_function_call(const ParseNode& xyz, const BuildContext& context,
     into.selectors.insert(into.selectors.end(), std::make_move_iterator(from.selectors.begin()),
                           std::make_move_iterator(from.selectors.end()));
   }
-  into.size += from.size;
+  into.cost.add_copy(from.cost, 0);
   into.nesting_depth = std::max(into.nesting_depth, from.nesting_depth);
 }
 

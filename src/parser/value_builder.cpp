@@ -22,7 +22,7 @@ std::expected<std::uint16_t, QORError> value_number(const ParseNode& node) {
 
 // A quantity: nothing that copying could multiply.
 VariableBinding plain_binding(VarValue value) {
-  return VariableBinding{std::move(value), 0, 0};
+  return VariableBinding{std::move(value), {}, 0};
 }
 
 std::expected<VariableBinding, QORError> build_single_value(const ParseNode& node) {
@@ -72,8 +72,8 @@ std::expected<VariableBinding, QORError> build_var_value(const ParseNode& node,
       return build_range_value(*inner);
     case Rule::string: {
       std::string text = build_string_literal(*inner);
-      std::size_t size = text.size();
-      return VariableBinding{VarValue{std::move(text)}, size, 0};
+      ValueCost cost{.text_bytes = text.size()};
+      return VariableBinding{VarValue{std::move(text)}, cost, 0};
     }
     case Rule::class_argument: {
       auto built = build_class_argument(*inner);
@@ -81,22 +81,23 @@ std::expected<VariableBinding, QORError> build_var_value(const ParseNode& node,
         return std::unexpected(std::move(built.error()));
       }
       // A class becomes one selector wherever it is used as one.
-      return VariableBinding{VarValue{std::move(*built)}, 1, 0};
+      return VariableBinding{VarValue{std::move(*built)}, ValueCost{.selectors = 1}, 0};
     }
     case Rule::XYZ: {
       auto built = build_function_selector(*inner, context);
       if (!built) {
         return std::unexpected(std::move(built.error()));
       }
-      std::size_t size = 1 + own_text_bytes(*built);
-      return VariableBinding{VarValue{std::move(*built)}, size, 0};
+      ValueCost cost;
+      cost.add_selector(0, own_text_bytes(*built));
+      return VariableBinding{VarValue{std::move(*built)}, cost, 0};
     }
     case Rule::selector_list: {
       auto built = build_selector_list(*inner, context);
       if (!built) {
         return std::unexpected(std::move(built.error()));
       }
-      return VariableBinding{VarValue{std::move(built->selectors)}, built->size,
+      return VariableBinding{VarValue{std::move(built->selectors)}, built->cost,
                              built->nesting_depth};
     }
     default:

@@ -23,13 +23,13 @@ ValueMeasure measure_selectors(const std::vector<Selector>& top, std::size_t siz
     PendingList list = pending.back();
     pending.pop_back();
     for (const Selector& selector : *list.selectors) {
-      measure.size += 1 + own_text_bytes(selector);
+      measure.cost.add_selector(list.enclosing_queries, own_text_bytes(selector));
       if (const auto* query = std::get_if<QORQuery>(&selector.value)) {
         std::size_t depth = list.enclosing_queries + 1;
         measure.nesting_depth = std::max(measure.nesting_depth, depth);
         pending.push_back({&query->selector, depth});
       }
-      if (measure.size > size_bound || measure.nesting_depth > kMaxNestingDepth) {
+      if (measure.cost.flat() > size_bound || measure.nesting_depth > kMaxNestingDepth) {
         return measure;
       }
     }
@@ -72,17 +72,20 @@ ValueMeasure measure_value(const VarValue& value, std::size_t size_bound) {
           return measure_selectors(payload, size_bound);
         } else if constexpr (std::is_same_v<Payload, Selector>) {
           // Only a nested query holds further selectors; wrap it to reuse the walk.
+          ValueMeasure measure;
           if (const auto* query = std::get_if<QORQuery>(&payload.value)) {
             ValueMeasure inner = measure_selectors(query->selector, size_bound);
-            return {inner.size + 1, inner.nesting_depth + 1};
+            measure.cost.add_copy(inner.cost, 1);
+            measure.nesting_depth = inner.nesting_depth + 1;
           }
-          return {1 + own_text_bytes(payload), 0};
+          measure.cost.add_selector(0, own_text_bytes(payload));
+          return measure;
         } else if constexpr (std::is_same_v<Payload, Class>) {
-          return {1, 0};
+          return {ValueCost{.selectors = 1}, 0};
         } else if constexpr (std::is_same_v<Payload, std::string>) {
-          return {payload.size(), 0};
+          return {ValueCost{.text_bytes = payload.size()}, 0};
         } else {
-          return {0, 0};
+          return {};
         }
       },
       value.value);

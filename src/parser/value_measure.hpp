@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "parser/model.hpp"
+#include "parser/value_cost.hpp"
 
 namespace zavuro {
 
@@ -13,12 +14,12 @@ namespace zavuro {
 std::size_t own_text_bytes(const Selector& selector);
 
 struct ValueMeasure {
-  std::size_t size = 0;  // selectors held (nested ones included) plus the bytes of their texts
+  ValueCost cost;
   std::size_t nesting_depth = 0;  // how deeply queries nest in the value
 };
 
 // Measures a value that was not built here (an extern value). The walk uses
-// its own stack rather than recursion, and stops early once the size passes
+// its own stack rather than recursion, and stops early once its flat cost passes
 // `size_bound` or the depth passes kMaxNestingDepth: a value that large is
 // rejected whatever its exact size.
 ValueMeasure measure_value(const VarValue& value, std::size_t size_bound);

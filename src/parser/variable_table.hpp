@@ -7,15 +7,15 @@
 #include <unordered_map>
 
 #include "parser/model.hpp"
+#include "parser/value_cost.hpp"
 
 namespace zavuro {
 
-// A variable's value with what it costs to copy it: its size (the selectors
-// it holds, nested ones included, plus the bytes of their texts; for a string,
-// its bytes) and how deeply queries nest in it.
+// A variable's value with what it costs to copy it and how deeply queries
+// nest in it.
 struct VariableBinding {
   VarValue value;
-  std::size_t size = 0;
+  ValueCost cost;
   std::size_t nesting_depth = 0;
 };
 
