@@ -8,6 +8,7 @@
 
 #include "grammar/parser.hpp"
 #include "parser/builders.hpp"
+#include "stack/enough_stack.hpp"
 
 namespace zavuro {
 namespace {
@@ -36,6 +37,44 @@ std::optional<ParseNode> first_top_level_node(const ParseTree& tree) {
   return *nodes.begin();
 }
 
+std::expected<QORQueryFile, QORError> build_document(std::string_view text,
+                                                     ExternalValues externals,
+                                                     std::size_t external_text_bytes) {
+  auto parsed = parse_document_tree(text);
+  if (!parsed) {
+    return std::unexpected(std::move(parsed.error()));
+  }
+  // Nodes point at their tree, so the tree stays in this frame while they live.
+  const ParseTree tree = std::move(*parsed);
+  std::optional<ParseNode> file = first_top_level_node(tree);
+  if (!file) {
+    return std::unexpected(make_plain_error("File should have a child rule"));
+  }
+  return build_file(*file, std::move(externals), text.size() + external_text_bytes);
+}
+
+std::expected<VarValue, QORError> build_var_value(std::string_view text) {
+  if (input_too_large(text)) {
+    return std::unexpected(input_too_large_error());
+  }
+  auto parsed = parse(Rule::var_value, text);
+  if (!parsed) {
+    return std::unexpected(grammar_error(text, parsed.error()));
+  }
+  const ParseTree tree = std::move(*parsed);
+  std::optional<ParseNode> value = first_top_level_node(tree);
+  if (!value) {
+    return std::unexpected(make_plain_error("var_value should have a child"));
+  }
+  const VariableTable variables;
+  ExpansionBudget budget(text.size());
+  auto built = build_var_value(*value, BuildContext{variables, budget});
+  if (!built) {
+    return std::unexpected(std::move(built.error()));
+  }
+  return std::move(built->value);
+}
+
 }  // namespace
 
 std::expected<ParseTree, QORError> parse_document_tree(std::string_view text) {
@@ -56,39 +95,12 @@ std::expected<QORQueryFile, QORError> parse_file(std::string_view text) {
 std::expected<QORQueryFile, QORError> parse_file_with_externals(std::string_view text,
                                                                 ExternalValues externals,
                                                                 std::size_t external_text_bytes) {
-  auto parsed = parse_document_tree(text);
-  if (!parsed) {
-    return std::unexpected(std::move(parsed.error()));
-  }
-  // Nodes point at their tree, so the tree stays in this frame while they live.
-  const ParseTree tree = std::move(*parsed);
-  std::optional<ParseNode> file = first_top_level_node(tree);
-  if (!file) {
-    return std::unexpected(make_plain_error("File should have a child rule"));
-  }
-  return build_file(*file, std::move(externals), text.size() + external_text_bytes);
+  return with_enough_stack(
+      [&] { return build_document(text, std::move(externals), external_text_bytes); });
 }
 
 std::expected<VarValue, QORError> parse_var_value(std::string_view text) {
-  if (input_too_large(text)) {
-    return std::unexpected(input_too_large_error());
-  }
-  auto parsed = parse(Rule::var_value, text);
-  if (!parsed) {
-    return std::unexpected(grammar_error(text, parsed.error()));
-  }
-  const ParseTree tree = std::move(*parsed);
-  std::optional<ParseNode> value = first_top_level_node(tree);
-  if (!value) {
-    return std::unexpected(make_plain_error("var_value should have a child"));
-  }
-  const VariableTable variables;
-  ExpansionBudget budget(text.size());
-  auto built = build_var_value(*value, BuildContext{variables, budget});
-  if (!built) {
-    return std::unexpected(std::move(built.error()));
-  }
-  return std::move(built->value);
+  return with_enough_stack([&] { return build_var_value(text); });
 }
 
 }  // namespace zavuro
