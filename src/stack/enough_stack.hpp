@@ -12,13 +12,13 @@
 namespace zavuro {
 
 // The core's recursive steps (the grammar, the builders, JSON, debug text, the
-// formatter) go one level deeper per level of nesting. At kMaxNestingDepth the
-// deepest of them, the grammar, takes about 113 KiB of stack in an optimised
-// g++ build; the address sanitizer's redzones make frames several times larger.
-// An operation that finds less than kStackNeeded left on the caller's stack
-// (or cannot find out) runs on a thread of its own with kOwnThreadStack and
-// waits for it: that costs the thread's creation, tens of microseconds, and
-// otherwise nothing but the check.
+// formatter) go one level deeper per level of nesting. At kMaxNestingDepth an
+// optimised g++ 12 build takes at most about 113 KiB of stack (the grammar;
+// debug text 90 KiB, JSON 25 KiB); under the address sanitizer, whose redzones
+// make frames several times larger, up to 640 KiB (debug text). An operation
+// that finds less than kStackNeeded left on the caller's stack, or cannot find
+// out, runs on a thread with kOwnThreadStack and waits for it: that costs the
+// thread's creation, tens of microseconds; on a big stack only the check.
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr std::size_t kStackScale = 8;
 #elif defined(__has_feature)
@@ -31,7 +31,8 @@ inline constexpr std::size_t kStackScale = 1;
 inline constexpr std::size_t kStackScale = 1;
 #endif
 inline constexpr std::size_t kStackNeeded = 256 * 1024 * kStackScale;
-inline constexpr std::size_t kOwnThreadStack = 8 * 1024 * 1024 * kStackScale;
+inline constexpr std::size_t kOwnThreadStack = 8 * 1024 * 1024;
+static_assert(kOwnThreadStack >= 2 * kStackNeeded);
 
 // Runs `operation` here when the stack has room for it, else on a thread with
 // a stack of its own. What it returns or throws comes back to the caller.

@@ -13,8 +13,10 @@
 #include "json/document_json.hpp"
 #include "parser/error.hpp"
 #include "parser/extern_texts.hpp"
+#include "parser/internal_fault.hpp"
 #include "parser/pipeline.hpp"
 #include "small_stack.hpp"
+#include "stack/enough_stack.hpp"
 
 // The deepest documents the limits allow must go through every recursive step
 // (grammar, builders, JSON, debug text, error report, destruction) on a thread
@@ -239,6 +241,33 @@ TEST_P(SmallThreadStack, EveryOutputMatchesTheMainThread) {
   for (std::size_t index = 0; index < inputs.size(); ++index) {
     EXPECT_EQ(on_small_stack.outputs[index], on_main_thread.outputs[index]) << "input " << index;
   }
+}
+
+struct FaultJob {
+  std::string message;
+  bool ran_elsewhere = false;
+};
+
+void* throw_on_short_stack(void* argument) {
+  auto* job = static_cast<FaultJob*>(argument);
+  const pthread_t caller = pthread_self();
+  try {
+    with_enough_stack([&]() -> int {
+      job->ran_elsewhere = pthread_equal(pthread_self(), caller) == 0;
+      throw InternalFault("broken invariant");
+    });
+  } catch (const InternalFault& fault) {
+    job->message = fault.what();
+  }
+  return nullptr;
+}
+
+// A fault raised on the thread an operation was moved to reaches its caller.
+TEST(ShortStackOperation, FaultReachesTheCaller) {
+  FaultJob job;
+  run_on_exact_stack(small_stack_bytes(32 * 1024), throw_on_short_stack, &job);
+  EXPECT_TRUE(job.ran_elsewhere);
+  EXPECT_EQ(job.message, "broken invariant");
 }
 
 INSTANTIATE_TEST_SUITE_P(KiB, SmallThreadStack, testing::Values(32 * 1024, 64 * 1024),
