@@ -12,6 +12,7 @@
 #include "debug_text/quoted_text.hpp"
 #include "grammar/parser.hpp"
 #include "parser/internal_fault.hpp"
+#include "stack/enough_stack.hpp"
 
 namespace vazazade {
 
@@ -203,9 +204,7 @@ void append_file(std::string& out, const QORQueryFile& file) {
   close_fields(out);
 }
 
-}  // namespace
-
-std::string debug_text(const zavuro::ParseResult& result) {
+std::string result_text(const zavuro::ParseResult& result) {
   std::string out;
   open_fields(out, "ParseResult");
   field(out, "parsed_qor_file", true);
@@ -214,7 +213,7 @@ std::string debug_text(const zavuro::ParseResult& result) {
   return out;
 }
 
-std::string debug_text(const zavuro::VarValue& value) {
+std::string value_text(const zavuro::VarValue& value) {
   std::string out;
   std::visit(
       [&](const auto& payload) {
@@ -234,6 +233,16 @@ std::string debug_text(const zavuro::VarValue& value) {
       },
       value.value);
   return out;
+}
+
+}  // namespace
+
+std::string debug_text(const zavuro::ParseResult& result) {
+  return zavuro::with_enough_stack([&] { return result_text(result); });
+}
+
+std::string debug_text(const zavuro::VarValue& value) {
+  return zavuro::with_enough_stack([&] { return value_text(value); });
 }
 
 }  // namespace vazazade

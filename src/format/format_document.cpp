@@ -4,10 +4,12 @@
 #include "format/token_stream.hpp"
 #include "format/verify_layout.hpp"
 #include "parser/pipeline.hpp"
+#include "stack/enough_stack.hpp"
 
 namespace zavuro {
+namespace {
 
-std::expected<std::string, QORError> format_document(std::string_view text) {
+std::expected<std::string, QORError> format_here(std::string_view text) {
   auto tree = parse_document_tree(text);
   if (!tree) {
     return std::unexpected(std::move(tree.error()));
@@ -17,6 +19,12 @@ std::expected<std::string, QORError> format_document(std::string_view text) {
 
   format::verify_layout(*tree, stream, formatted);
   return formatted;
+}
+
+}  // namespace
+
+std::expected<std::string, QORError> format_document(std::string_view text) {
+  return with_enough_stack([&] { return format_here(text); });
 }
 
 }  // namespace zavuro

@@ -6,10 +6,12 @@
 #include "grammar/grammar_rules.hpp"
 #include "grammar/peg_engine.hpp"
 #include "parser/internal_fault.hpp"
+#include "stack/enough_stack.hpp"
 
 namespace zavuro {
+namespace {
 
-std::expected<ParseTree, GrammarError> parse(Rule entry, std::string_view input) {
+std::expected<ParseTree, GrammarError> parse_here(Rule entry, std::string_view input) {
   // Offsets are 32-bit and the end of input must be representable; callers
   // reject larger texts before they get here.
   if (input.size() >= std::numeric_limits<std::uint32_t>::max()) {
@@ -28,6 +30,12 @@ std::expected<ParseTree, GrammarError> parse(Rule entry, std::string_view input)
     return std::unexpected(tracked.failure());
   }
   return ParseTree(input, engine.take_nodes());
+}
+
+}  // namespace
+
+std::expected<ParseTree, GrammarError> parse(Rule entry, std::string_view input) {
+  return with_enough_stack([&] { return parse_here(entry, input); });
 }
 
 }  // namespace zavuro

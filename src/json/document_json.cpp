@@ -8,6 +8,7 @@
 #include "grammar/parser.hpp"
 #include "json/json_writer.hpp"
 #include "parser/internal_fault.hpp"
+#include "stack/enough_stack.hpp"
 
 namespace zavuro {
 
@@ -156,11 +157,11 @@ std::expected<std::string, std::string> encode(const QORQueryFile& file, JsonSty
 }  // namespace
 
 std::expected<std::string, std::string> encode_json_compact(const QORQueryFile& file) {
-  return encode(file, JsonStyle::Compact);
+  return with_enough_stack([&] { return encode(file, JsonStyle::Compact); });
 }
 
 std::expected<std::string, std::string> encode_json_pretty(const QORQueryFile& file) {
-  return encode(file, JsonStyle::Pretty);
+  return with_enough_stack([&] { return encode(file, JsonStyle::Pretty); });
 }
 
 }  // namespace zavuro

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "stack/enough_stack.hpp"
+
 namespace zavuro {
 
 void ExternTextsBuilder::assign(std::string name, std::string text) {
@@ -21,7 +23,9 @@ std::string report_text(const ExternTextError& failure) {
   return extern_failure_lead(failure.name) + report_text(failure.error);
 }
 
-std::expected<ExternalValues, ExternTextError> parse_extern_texts(const ExternTexts& texts) {
+namespace {
+
+std::expected<ExternalValues, ExternTextError> parse_each(const ExternTexts& texts) {
   ExternalValues externals;
   externals.reserve(texts.size());
   for (const auto& [name, text] : texts) {
@@ -32,6 +36,14 @@ std::expected<ExternalValues, ExternTextError> parse_extern_texts(const ExternTe
     externals.insert_or_assign(name, *std::move(value));
   }
   return externals;
+}
+
+}  // namespace
+
+// One check for all the texts, so that a short stack starts one thread for
+// them rather than one for each.
+std::expected<ExternalValues, ExternTextError> parse_extern_texts(const ExternTexts& texts) {
+  return with_enough_stack([&] { return parse_each(texts); });
 }
 
 std::size_t extern_text_bytes(const ExternTexts& texts) {

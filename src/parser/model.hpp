@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -96,8 +97,20 @@ struct QORQuery {
 // Class, Placement, Tag, TagCode, Dist, DistCode, Range, RangeDist, RangeTag,
 // Query.
 struct Selector {
-  std::variant<Class, Placement, Tag, TagCode, Dist, DistCode, Range, RangeDist, RangeTag, QORQuery>
-      value;
+  using Value = std::variant<Class, Placement, Tag, TagCode, Dist, DistCode, Range, RangeDist,
+                             RangeTag, QORQuery>;
+
+  Value value;
+
+  Selector() = default;
+  explicit Selector(Value payload) : value(std::move(payload)) {}
+  Selector(const Selector&) = default;
+  Selector(Selector&&) noexcept = default;
+  Selector& operator=(const Selector&) = default;
+  Selector& operator=(Selector&&) noexcept = default;
+  // Takes nested queries apart level by level, so that destroying a tree at
+  // the nesting limit needs a few frames rather than several per level.
+  ~Selector();
 
   bool operator==(const Selector&) const = default;
 };

@@ -7,6 +7,7 @@
 #include "grammar/parser.hpp"
 #include "parser/builders.hpp"
 #include "parser/input_size_limit.hpp"
+#include "stack/enough_stack.hpp"
 
 namespace zavuro {
 namespace {
@@ -32,6 +33,46 @@ std::optional<ParseNode> first_top_level_node(const ParseTree& tree) {
     return std::nullopt;
   }
   return *nodes.begin();
+}
+
+std::expected<QORQueryFile, QORError> build_document(std::string_view text,
+                                                     ExternalValues externals,
+                                                     std::size_t external_text_bytes,
+                                                     std::size_t minimum_expansion_limit) {
+  auto parsed = parse_document_tree(text);
+  if (!parsed) {
+    return std::unexpected(std::move(parsed.error()));
+  }
+  // Nodes point at their tree, so the tree stays in this frame while they live.
+  const ParseTree tree = std::move(*parsed);
+  std::optional<ParseNode> file = first_top_level_node(tree);
+  if (!file) {
+    return std::unexpected(make_plain_error("File should have a child rule"));
+  }
+  return build_file(*file, std::move(externals), text.size() + external_text_bytes,
+                    minimum_expansion_limit);
+}
+
+std::expected<VarValue, QORError> build_var_value(std::string_view text) {
+  if (input_too_large(text)) {
+    return std::unexpected(input_too_large_error());
+  }
+  auto parsed = parse(Rule::var_value, text);
+  if (!parsed) {
+    return std::unexpected(grammar_error(text, parsed.error()));
+  }
+  const ParseTree tree = std::move(*parsed);
+  std::optional<ParseNode> value = first_top_level_node(tree);
+  if (!value) {
+    return std::unexpected(make_plain_error("var_value should have a child"));
+  }
+  const VariableTable variables;
+  ExpansionBudget budget(text.size());
+  auto built = build_var_value(*value, BuildContext{variables, budget});
+  if (!built) {
+    return std::unexpected(std::move(built.error()));
+  }
+  return std::move(built->value);
 }
 
 }  // namespace
@@ -61,40 +102,13 @@ std::expected<QORQueryFile, QORError> parse_file_with_externals(std::string_view
 std::expected<QORQueryFile, QORError> parse_file_with_expansion_minimum(
     std::string_view text, ExternalValues externals, std::size_t external_text_bytes,
     std::size_t minimum_expansion_limit) {
-  auto parsed = parse_document_tree(text);
-  if (!parsed) {
-    return std::unexpected(std::move(parsed.error()));
-  }
-  // Nodes point at their tree, so the tree stays in this frame while they live.
-  const ParseTree tree = std::move(*parsed);
-  std::optional<ParseNode> file = first_top_level_node(tree);
-  if (!file) {
-    return std::unexpected(make_plain_error("File should have a child rule"));
-  }
-  return build_file(*file, std::move(externals), text.size() + external_text_bytes,
-                    minimum_expansion_limit);
+  return with_enough_stack([&] {
+    return build_document(text, std::move(externals), external_text_bytes, minimum_expansion_limit);
+  });
 }
 
 std::expected<VarValue, QORError> parse_var_value(std::string_view text) {
-  if (input_too_large(text)) {
-    return std::unexpected(input_too_large_error());
-  }
-  auto parsed = parse(Rule::var_value, text);
-  if (!parsed) {
-    return std::unexpected(grammar_error(text, parsed.error()));
-  }
-  const ParseTree tree = std::move(*parsed);
-  std::optional<ParseNode> value = first_top_level_node(tree);
-  if (!value) {
-    return std::unexpected(make_plain_error("var_value should have a child"));
-  }
-  const VariableTable variables;
-  ExpansionBudget budget(text.size());
-  auto built = build_var_value(*value, BuildContext{variables, budget});
-  if (!built) {
-    return std::unexpected(std::move(built.error()));
-  }
-  return std::move(built->value);
+  return with_enough_stack([&] { return build_var_value(text); });
 }
 
 }  // namespace zavuro
