@@ -18,6 +18,13 @@ CANONICAL = "$a = [CLASS(CSCI 1400), CLASS(CSCI 1410L)];\n"
 AS_ROOT = pytest.mark.skipif(os.geteuid() != 0, reason="needs root")
 
 
+def become_nobody():
+    """Run in a child before it starts qor (subprocess's user= needs Python 3.9)."""
+    os.setgroups([])
+    os.setgid(65534)
+    os.setuid(65534)
+
+
 def large_messy(lines=50_000):
     """A few MB of unformatted text: formatting it takes a good part of a second."""
     return "".join(f"$v{n}=[ CLASS(CSCI 1400),CLASS( CSCI 1410L ) ];\n" for n in range(lines))
@@ -118,9 +125,7 @@ def test_an_owner_that_cannot_be_kept_is_not_changed(tmp_path):
         path.chmod(0o666)
         completed = subprocess.run(
             [str(QOR), "fmt", str(path)], capture_output=True,
-            user=65534,
-            group=65534,
-            extra_groups=[],
+            preexec_fn=become_nobody,
             timeout=60,
         )
         assert completed.returncode == 2
@@ -236,7 +241,7 @@ def test_an_unreadable_subdirectory_is_named_and_the_rest_formatted():
             (tree / name).write_text(MESSY)
         as_user = {}
         if os.geteuid() == 0:
-            as_user = {"user": 65534, "group": 65534, "extra_groups": []}
+            as_user = {"preexec_fn": become_nobody}
             for path in [tree, *tree.rglob("*")]:
                 os.chown(path, 65534, 65534)
         (tree / "b").chmod(0)
