@@ -1,6 +1,6 @@
-// The audit's inputs: a record (and a catalog after a NUL byte) read and
-// audited against one of a few documents chosen by the first byte; the same
-// bytes read as a document's JSON.
+// The audit's inputs: the bytes after the first read as a record (and a
+// catalog after a NUL byte), and as a document's JSON. The first byte is kept
+// for choosing the document the record is audited against.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,40 +8,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
 
 #include "audit/audit.hpp"
 #include "fuzz_laws.hpp"
-#include "parser/pipeline.hpp"
 
 namespace {
-
-constexpr std::string_view kDocuments[] = {
-    "SELECT 1 FROM [PHIL 1010, PHIL 1020] : \"A\";\n"
-    "SELECT 2 FROM [PHIL 1010, PHIL 1030] : \"B\";",
-    "SELECT 4 FROM [RANGE(CSCI 3000, CSCI 4999), SELECT 0-1 FROM RANGE(MATH 3000, MATH 4999)] : "
-    "\"Electives\";\n"
-    "SELECT 3 FROM [RANGE(CSCI 3000, CSCI 4999), SELECT 1 FROM TAG(\"Lab\")] : \"Labs\" : 2;\n"
-    "LIMIT 2 FROM [DIST(\"Independent Study\"), SELECT 1 FROM RANGE_TAG(CSCI 1000, CSCI 9999L, "
-    "\"W\")] : \"Cap\";",
-    "SELECT 1-3 FROM [TAG_DEPT(\"W\", \"ECON\"), DIST_DEPT(\"Arts\", \"ART\"), "
-    "PLACEMENT(\"Calculus\"), RANGE_DIST(HIST 2000, HIST 2999, \"Global\")] : \"Mixed\" : 3;\n"
-    "SELECT 2 FROM [MATH 1210L, MATH 1210, SELECT 1 FROM PLACEMENT(\"AP\")] : \"Math\";\n"
-    "LIMIT 1 FROM [TAG(\"W\"), MATH 1210] : \"One\";",
-};
-
-const std::vector<zavuro::QORQueryFile>& documents() {
-  static const std::vector<zavuro::QORQueryFile> built = [] {
-    std::vector<zavuro::QORQueryFile> list;
-    for (std::string_view text : kDocuments) {
-      auto document = zavuro::parse_file(text);
-      fuzz::require(document.has_value(), "every fuzzed document builds");
-      list.push_back(std::move(*document));
-    }
-    return list;
-  }();
-  return built;
-}
 
 void check_record(const zavuro::audit::StudentRecord& record) {
   std::size_t previous_entry = 0;
@@ -101,8 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(message.find('\n') == std::string::npos, "a record error is one line");
   } else {
     check_record(*record);
-    const auto& document = documents()[data[0] % documents().size()];
-    (void)document;
   }
   check_document_json(input);
   return 0;

@@ -192,7 +192,8 @@ class ReportWriter {
           out_ += "held back by " + names(item.requirements) + "\n";
           break;
         case UnusedReason::Full:
-          out_ += "already full: " + names(item.requirements) + "\n";
+          out_ +=
+              "every requirement it could count for is full: " + names(item.requirements) + "\n";
           break;
         case UnusedReason::NotChosen:
           out_ += "not chosen for " + names(item.requirements) + "\n";

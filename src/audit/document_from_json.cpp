@@ -19,7 +19,7 @@ namespace zavuro::audit {
 namespace {
 
 using json_input::expected_type;
-using json_input::quoted;
+using json_input::json_quoted;
 using nlohmann::json;
 
 // The first error met, with the path of the value it is about; later checks
@@ -44,7 +44,7 @@ class Reader {
     }
     for (std::string_view name : names) {
       if (!value.contains(name)) {
-        return fail(path, "\"" + std::string(name) + "\" is missing");
+        return fail(path, json_quoted(name) + " is missing");
       }
     }
     if (value.size() != names.size()) {
@@ -54,7 +54,7 @@ class Reader {
           known = known || name == wanted;
         }
         if (!known) {
-          return fail(path, "unknown member " + quoted(name));
+          return fail(path, "unknown member " + json_quoted(name));
         }
       }
     }
@@ -102,7 +102,7 @@ class Reader {
     course.department_id = text(value["department_id"], path + ".department_id");
     if (!failed() && !is_known_department(course.department_id)) {
       fail(path + ".department_id",
-           quoted(course.department_id) + " is not a department of the catalog");
+           json_quoted(course.department_id) + " is not a department of the catalog");
     }
     course.course_number = number(value["course_number"], path + ".course_number", 0, 9999);
     course.lab = flag(value["lab"], path + ".lab");
@@ -136,7 +136,9 @@ class Reader {
     if (!value.is_object() || value.size() != 1) {
       return fail(path, "expected an object with one member, the kind of selector"), Selector{};
     }
-    const auto& [kind, payload] = *value.items().begin();
+    const auto member = value.begin();
+    const std::string& kind = member.key();
+    const json& payload = member.value();
     const std::string inner = path + "." + kind;
     if (kind == "Class") {
       return Selector{course(payload, inner)};
@@ -180,7 +182,7 @@ class Reader {
       return Selector{std::move(nested)};
     }
     if (!failed()) {
-      fail(path, "unknown kind of selector " + quoted(kind));
+      fail(path, "unknown kind of selector " + json_quoted(kind));
     }
     return {};
   }

@@ -21,7 +21,7 @@ std::expected<nlohmann::json, std::string> parse(std::string_view text) {
   return std::unexpected(std::string("not JSON"));
 }
 
-std::string quoted(std::string_view text) {
+std::string json_quoted(std::string_view text) {
   return nlohmann::json(std::string(text))
       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -14,7 +14,7 @@ namespace zavuro::audit::json_input {
 std::expected<nlohmann::json, std::string> parse(std::string_view text);
 
 // `text` as a JSON string literal, for naming it in a message.
-std::string quoted(std::string_view text);
+std::string json_quoted(std::string_view text);
 
 // "expected an array, got a number".
 std::string expected_type(std::string_view wanted, const nlohmann::json& got);

@@ -17,7 +17,7 @@ namespace zavuro::audit {
 namespace {
 
 using json_input::expected_type;
-using json_input::quoted;
+using json_input::json_quoted;
 using nlohmann::json;
 
 // A list kept in first-seen order without repeats.
@@ -62,7 +62,7 @@ std::expected<void, std::string> add_coded_strings(
     return Failure(path + ": " + expected_type("an object of arrays of strings", value));
   }
   for (const auto& [code, strings] : value.items()) {
-    auto added = add_strings(strings, path + "[" + quoted(code) + "]", lists[code]);
+    auto added = add_strings(strings, path + "[" + json_quoted(code) + "]", lists[code]);
     if (!added) {
       return added;
     }
@@ -148,7 +148,7 @@ std::expected<void, std::string> read_courses(const json& courses, StudentRecord
     const std::string& written = text->get_ref<const std::string&>();
     const std::optional<Class> course = read_course_text(written);
     if (!course) {
-      return Failure(path + ".course: " + quoted(written) + " is not a course text (" +
+      return Failure(path + ".course: " + json_quoted(written) + " is not a course text (" +
                      std::string(kCourseTextForm) + ")");
     }
     bool in_progress = false;
@@ -238,7 +238,7 @@ std::expected<std::unordered_map<std::string, CourseAttributes>, std::string> re
   }
   std::unordered_map<std::string, CourseAttributes> catalog;
   for (const auto& [written, entry] : root->items()) {
-    const std::string path = quoted(written);
+    const std::string path = json_quoted(written);
     const std::optional<Class> course = read_course_text(written);
     if (!course) {
       return Failure(path + ": not a course text (" + std::string(kCourseTextForm) + ")");
@@ -263,7 +263,7 @@ std::expected<StudentRecord, InputError> read_record(std::string_view record_jso
     return std::unexpected(InputError{"record: " + record.error()});
   }
   if (!catalog_json) {
-    return record;
+    return std::move(*record);
   }
   const auto catalog = read_catalog_json(*catalog_json);
   if (!catalog) {
@@ -276,7 +276,7 @@ std::expected<StudentRecord, InputError> read_record(std::string_view record_jso
       unite(course.attributes, found->second);
     }
   }
-  return record;
+  return std::move(*record);
 }
 
 }  // namespace zavuro::audit

@@ -59,11 +59,10 @@ TEST(AuditRecord, MalformedCourseTextsAreRefused) {
   };
   for (std::string_view text : refused) {
     const std::string record =
-        R"({"courses": [{"course": "x"}, {"course": ")" + std::string(text) + "\"}]}";
+        R"({"courses": [{"course": "MATH 1210"}, {"course": ")" + std::string(text) + "\"}]}";
     const std::string message = read_error(record);
     EXPECT_TRUE(message.starts_with("record: courses[1].course: ")) << text << ": " << message;
   }
-  // "x" itself is refused first.
   EXPECT_TRUE(
       read_error(R"({"courses": [{"course": "x"}]})")
           .starts_with("record: courses[0].course: \"x\" is not a course text (a course is"));
