@@ -75,7 +75,8 @@ std::string record_of(const std::vector<std::string>& courses,
 Shape realistic() {
   std::string document;
   std::vector<std::string> courses;
-  const int core[] = {1400, 1410, 2400, 2500, 2600, 3300, 3400, 3500, 3700, 4100};
+  const int core[] = {1400, 1410, 1500, 2400, 2500, 2600, 2700, 3200,
+                      3300, 3400, 3500, 3700, 4100, 4300, 4600};
   for (int number : core) {
     document += "SELECT 1 FROM CLASS(CSCI " + std::to_string(number) + ") : \"CSCI " +
                 std::to_string(number) + "\" : 2;\n";
