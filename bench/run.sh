@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the module and the core benchmark program in Release mode and prints
-# the benchmark tables (bench/run.py). Arguments are passed to run.py, for
-# instance --large for a 100 MB document as well.
+# Builds the module and the core benchmark programs in Release mode and prints
+# the benchmark tables (bench/run.py), then the degree audit's (audit_bench).
+# Arguments are passed to run.py, for instance --large for a 100 MB document
+# as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/python_versions.sh
@@ -18,7 +19,7 @@ fi
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVAZAZADE_BUILD_BENCH=ON \
   -DVAZAZADE_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench --target core_bench >/dev/null
+cmake --build build/bench --target core_bench audit_bench >/dev/null
 
 python=$(find_python 3.13 2>/dev/null || find_python 3.8 2>/dev/null || command -v python3)
 venv=build/venv-bench
@@ -26,5 +27,8 @@ if [ ! -x "$venv/bin/python" ]; then
   "$python" -m venv "$venv"
 fi
 "$venv/bin/python" -m pip install -q . -r bench/requirements.txt >&2
-cd bench
-"../$venv/bin/python" run.py --core-bench ../build/bench/core_bench "$@"
+(cd bench && "../$venv/bin/python" run.py --core-bench ../build/bench/core_bench "$@")
+
+echo
+echo "Degree audit (bench/audit_bench.cpp): time per audit, search steps, proved optimal"
+build/bench/audit_bench

@@ -124,6 +124,14 @@ std::optional<std::string> text_argument(PyObject* value, std::string_view param
   return utf8_text(value);
 }
 
+std::optional<bool> bool_argument(PyObject* value, std::string_view parameter) {
+  if (!PyBool_Check(value)) {
+    raise_cast_error(value, parameter, "bool");
+    return std::nullopt;
+  }
+  return value == Py_True;
+}
+
 std::optional<TextMap> text_map_argument(PyObject* value, std::string_view parameter) {
   if (!is_dict(value)) {
     raise_cast_error(value, parameter, "dict");

@@ -52,6 +52,10 @@ using TextMap = std::vector<std::pair<std::string, std::string>>;
 // string that strict UTF-8 rejects.
 std::optional<std::string> text_argument(PyObject* value, std::string_view parameter);
 
+// A bool argument (True or False; no other value, not even an int). On
+// failure a TypeError naming `parameter` is set and nullopt returned.
+std::optional<bool> bool_argument(PyObject* value, std::string_view parameter);
+
 // A dict argument (or an instance of a dict subclass) of str to str, converted
 // entry by entry in the dict's order, key before value. On failure a Python
 // error is set and nullopt returned, as for `text_argument`.

@@ -12,11 +12,11 @@ PyObject* internal_fault_type = nullptr;
 
 }  // namespace
 
-bool create_internal_fault_type() {
+bool create_internal_fault_type(const char* qualified_name) {
   if (internal_fault_type != nullptr) {
     return true;
   }
-  internal_fault_type = PyErr_NewException("vazazade.InternalFault", PyExc_BaseException, nullptr);
+  internal_fault_type = PyErr_NewException(qualified_name, PyExc_BaseException, nullptr);
   return internal_fault_type != nullptr;
 }
 

@@ -12,8 +12,10 @@ namespace vazazade {
 // Creates the exception class raised for internal faults of the core. It
 // derives directly from BaseException so that `except Exception` handlers do
 // not swallow what is a bug in this module, not a fault of the document.
-// Returns false with a Python error set if the class cannot be created.
-bool create_internal_fault_type();
+// `qualified_name` is "module.InternalFault" of the extension module that
+// creates it (each module has its own class). Returns false with a Python
+// error set if the class cannot be created.
+bool create_internal_fault_type(const char* qualified_name);
 
 // Writes a report of the fault to standard error and raises the fault class.
 void raise_internal_fault(std::string_view message);

@@ -6,9 +6,9 @@
 
 #include "argument_parsing.hpp"
 #include "debug_text/debug_text.hpp"
+#include "document_text.hpp"
 #include "fault.hpp"
 #include "parser/error.hpp"
-#include "parser/extern_texts.hpp"
 #include "parser/pipeline.hpp"
 #include "python_text.hpp"
 #include "qor_type.hpp"
@@ -28,9 +28,9 @@ PyObject* raise_value_error(const std::string& message) {
   return nullptr;
 }
 
-PyObject* document_result(std::expected<zavuro::QORQueryFile, zavuro::QORError> document) {
+PyObject* document_result(std::expected<zavuro::QORQueryFile, std::string> document) {
   if (!document) {
-    return raise_value_error(zavuro::report_text(document.error()));
+    return raise_value_error(document.error());
   }
   return new_qor_object(*std::move(document));
 }
@@ -45,7 +45,7 @@ PyObject* parse(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
     if (!qor) {
       return nullptr;
     }
-    return document_result(zavuro::parse_file(*qor));
+    return document_result(parse_document_text(*qor, std::nullopt));
   });
 }
 
@@ -63,22 +63,7 @@ PyObject* parse_with_externals(PyObject* /*module*/, PyObject* args, PyObject* k
     if (!texts) {
       return nullptr;
     }
-    // Keys of equal text can be distinct objects (a str subclass hashing by
-    // identity): as the values are keyed by text, a later one replaces an
-    // earlier one in place, and only the texts that remain are parsed.
-    zavuro::ExternTextsBuilder gathered;
-    for (auto& [name, text] : *texts) {
-      gathered.assign(std::move(name), std::move(text));
-    }
-    const zavuro::ExternTexts extern_texts = std::move(gathered).finish();
-    // The extern values are parsed in the dict's order; the first that fails
-    // ends the call with a ValueError naming its key.
-    auto externals = zavuro::parse_extern_texts(extern_texts);
-    if (!externals) {
-      return raise_value_error(zavuro::report_text(externals.error()));
-    }
-    return document_result(zavuro::parse_file_with_externals(
-        *qor, *std::move(externals), zavuro::extern_text_bytes(extern_texts)));
+    return document_result(parse_document_text(*qor, *std::move(texts)));
   });
 }
 

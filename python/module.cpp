@@ -64,7 +64,7 @@ PyObject* create_module() {
                     "module vazazade can only be initialized once per interpreter process");
     return nullptr;
   }
-  if (!create_internal_fault_type()) {
+  if (!create_internal_fault_type("vazazade.InternalFault")) {
     return nullptr;
   }
   PyRef module(PyModule_Create2(&module_definition, PYTHON_ABI_VERSION));

@@ -3,12 +3,17 @@
 
 An example is a ```qor block, optionally followed (blank lines between) by a
 ```json externs block with the values of its extern variables, as a JSON
-object of names to QOR texts, and then by at most one result block:
+object of names to QOR texts, then optionally by a ```json record block (a
+student record; ```json record share audits in shared mode), and then by at
+most one result block:
 
-- ```json: the document's pretty JSON (QOR.json_pretty());
-- ```text: the report of the error the document raises.
+- ```json: the document's pretty JSON (QOR.json_pretty()), or with a record
+  the audit's (AuditResult.json_pretty());
+- ```text: the report of the error the document raises, or with a record the
+  audit's report (str() of the AuditResult).
 
-An example without a result block must parse. Needs the vazazade module.
+An example without a result block must parse; one with a record must show a
+result. Needs the vazazade module.
 
     python3 tools/doc_examples.py docs/language.md            # check
     python3 tools/doc_examples.py --write docs/language.md    # refresh the outputs
@@ -41,6 +46,7 @@ class Example:
     source: Block
     externs: Optional[Block]
     result: Optional[Block]
+    record: Optional[Block] = None
 
 
 def blocks(page):
@@ -72,6 +78,10 @@ def examples(page):
                 and _follows(page, previous, all_blocks[index])):
             example.externs = previous = all_blocks[index]
             index += 1
+        if (index < len(all_blocks) and all_blocks[index].info.split()[:2] == ["json", "record"]
+                and _follows(page, previous, all_blocks[index])):
+            example.record = previous = all_blocks[index]
+            index += 1
         if (index < len(all_blocks) and all_blocks[index].info in ("json", "text")
                 and _follows(page, previous, all_blocks[index])):
             example.result = all_blocks[index]
@@ -80,10 +90,29 @@ def examples(page):
     return found
 
 
+def audit_output(example):
+    """The audit of the example's record: ("json", pretty JSON) if the page shows
+    JSON, else ("text", the report)."""
+    import vazazade.audit
+
+    externals = json.loads(example.externs.body) if example.externs is not None else None
+    share = "share" in example.record.info.split()[2:]
+    try:
+        result = vazazade.audit.audit(example.source.body, example.record.body,
+                                      externals=externals, share=share)
+    except ValueError as error:
+        return "text", str(error)
+    if example.result is not None and example.result.info == "json":
+        return "json", result.json_pretty()
+    return "text", str(result)
+
+
 def actual_output(example):
     """What the library gives for the example: ("json", text) or ("text", report)."""
     import vazazade
 
+    if example.record is not None:
+        return audit_output(example)
     try:
         if example.externs is not None:
             document = vazazade.parse_with_externals(example.source.body,
@@ -102,7 +131,9 @@ def mismatches(page):
         kind, output = actual_output(example)
         shown = example.result
         if shown is None:
-            if kind == "text":
+            if example.record is not None:
+                problems.append((example.record.line, "shows no result for its record"))
+            elif kind == "text":
                 problems.append((example.source.line, "does not parse:\n" + output))
         elif shown.info != kind or shown.body != output:
             problems.append((shown.line, f"shows:\n{shown.body}\nbut the library gives ({kind}):\n{output}"))

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets in fuzz/ (clang, address and undefined-behaviour
-# sanitizers) and runs each for FUZZ_SECONDS seconds (default 60), starting
-# from the seeds in fuzz/seeds and the examples, with the token dictionary
+# sanitizers) and runs each for FUZZ_SECONDS seconds (default: four minutes
+# shared out among the targets, 48 s each for five), starting from the seeds in
+# fuzz/seeds and the examples, with the token dictionary
 # fuzz/qor.dict. The corpus grows in build/fuzz/corpus and is kept between
 # runs; an input that breaks a law or crashes is written to build/fuzz/findings
 # and fails the run.
 #
-#   bash tools/fuzz.sh                      every target, a minute each
+#   bash tools/fuzz.sh                      every target, four minutes in all
 #   FUZZ_SECONDS=600 bash tools/fuzz.sh document
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,13 +32,14 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVAZAZADE_BUILD_FUZZ=ON -DVAZAZADE_BUILD_TESTS=OFF -DVAZAZADE_BUILD_CLI=OFF
 cmake --build build/fuzz
 
-seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(document externals extern_value format)
+[ ${#targets[@]} -gt 0 ] || targets=(document externals extern_value format audit)
+seconds=${FUZZ_SECONDS:-$((240 / ${#targets[@]}))}
 mkdir -p build/fuzz/findings
 for target in "${targets[@]}"; do
   case "$target" in
     extern_value) seeds=(fuzz/seeds/extern_value) ;;
+    audit) seeds=(fuzz/seeds/audit) ;;
     *) seeds=(fuzz/seeds/document examples) ;;
   esac
   corpus="build/fuzz/corpus/$target"

@@ -2,7 +2,10 @@
 # Installs the package into build/venv-example and checks the example
 # requirement files with `qor check`: the valid ones (the general-education
 # plan with its extern values) must pass, and the file with a typical mistake
-# must be reported as invalid.
+# must be reported as invalid. Then audits each example's student record
+# (NAME.record.json) with `qor audit`, printing the report, and checks each
+# audit's exit status: 0 every requirement met, 1 some not, 2 for the file
+# with the mistake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/python_versions.sh
@@ -31,3 +34,25 @@ if [ "$status" -ne 1 ]; then
   echo "error: qor check examples/typical-mistake.qor exited with $status, expected 1" >&2
   exit 1
 fi
+
+# Each example, the exit status its record's audit must give, and the extra
+# inputs it needs.
+audits=(
+  "requirements 0"
+  "biology-bs 1"
+  "history-ba 1"
+  "general-education 0 --externs examples/general-education.externs.json --catalog examples/general-education.catalog.json"
+  "typical-mistake 2"
+)
+for entry in "${audits[@]}"; do
+  read -r name expected extra <<<"$entry"
+  echo
+  echo "== qor audit examples/$name.qor --record examples/$name.record.json $extra"
+  status=0
+  # shellcheck disable=SC2086 # the extra options are words
+  "$qor" audit "examples/$name.qor" --record "examples/$name.record.json" $extra || status=$?
+  if [ "$status" -ne "$expected" ]; then
+    echo "error: the audit of examples/$name.qor exited with $status, expected $expected" >&2
+    exit 1
+  fi
+done

@@ -23,7 +23,7 @@ cmake --build build/tests
 ctest --test-dir build/tests --output-on-failure --no-tests=error
 
 # The C++ tests again under the address and undefined-behaviour sanitizers,
-# then each fuzz target for a minute (clang and libFuzzer, installed there).
+# then the fuzz targets, four minutes in all (clang and libFuzzer, installed there).
 bash tools/test_sanitizers.sh
 bash tools/fuzz.sh
 

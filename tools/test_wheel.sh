@@ -57,10 +57,20 @@ fi
 unpacked=build/wheel-unpacked
 rm -rf "$unpacked" && mkdir -p "$unpacked"
 "$tools_venv/bin/python" -m zipfile -e "$wheel" "$unpacked"
-for module in "$unpacked"/vazazade/*.so; do
+# Each extension module exports only its init function: PyInit_ and its name
+# (__init__.abi3.so is the package vazazade itself).
+modules=("$unpacked"/vazazade/*.so)
+if [ ${#modules[@]} -ne 2 ]; then
+  echo "expected two extension modules in the wheel, found: ${modules[*]}" >&2
+  exit 1
+fi
+for module in "${modules[@]}"; do
+  name=$(basename "$module")
+  name=${name%%.*}
+  [ "$name" = "__init__" ] && name=vazazade
   exported=$(nm -D --defined-only "$module" | awk '{print $NF}')
-  if [ "$exported" != "PyInit_vazazade" ]; then
-    echo "$module exports more than PyInit_vazazade:" >&2
+  if [ "$exported" != "PyInit_$name" ]; then
+    echo "$module exports more than PyInit_$name:" >&2
     echo "$exported" >&2
     exit 1
   fi

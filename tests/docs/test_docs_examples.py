@@ -11,7 +11,7 @@ sys.path.insert(0, str(ROOT / "tools"))
 
 import doc_examples  # noqa: E402
 
-PAGES = ["README.md", "docs/language.md", "docs/json.md"]
+PAGES = ["README.md", "docs/language.md", "docs/json.md", "docs/audit.md"]
 
 
 @pytest.mark.parametrize("page", PAGES)
@@ -36,8 +36,9 @@ def test_python_sessions(page, monkeypatch):
     assert runner.failures == 0, f"{runner.failures} failing example(s) in {page}, shown above"
 
 
-def test_every_shown_result_is_compared():
-    page = (ROOT / "docs" / "language.md").read_text(encoding="utf-8")
+@pytest.mark.parametrize("page_name", ["language.md", "audit.md"])
+def test_every_shown_result_is_compared(page_name):
+    page = (ROOT / "docs" / page_name).read_text(encoding="utf-8")
     shown = [example.result for example in doc_examples.examples(page) if example.result]
     assert shown
     for block in shown:
@@ -51,6 +52,12 @@ def test_every_shown_result_is_compared():
      "but the library gives (json)"),
     ('```qor\nextern $x;\nSELECT $x FROM TAG("W") : "w";\n```\n\n'
      '```json externs\n{"$x": "0"}\n```\n', "Error parsing extern value for $x"),
+    ('```qor\nSELECT 1 FROM CLASS(MATH 1210) : "c";\n```\n\n```json record\n{}\n```\n',
+     "shows no result for its record"),
+    ('```qor\nSELECT 1 FROM CLASS(MATH 1210) : "c";\n```\n\n```json record\n{}\n```\n\n'
+     '```json\n{}\n```\n', "but the library gives (json)"),
+    ('```qor\nSELECT 1 FROM CLASS(MATH 1210) : "c";\n```\n\n```json record\n{"courses": 1}\n```\n\n'
+     '```text\nsome report\n```\n', "record"),
 ])
 def test_faults_in_pages_are_found(page, problem):
     (found,) = doc_examples.mismatches(page)

@@ -81,3 +81,37 @@ def test_qor_check_over_every_example():
     assert status == 1
     invalid = [line for line in out.splitlines() if line.endswith(": invalid")]
     assert invalid == [f"{EXAMPLES / name}: invalid" for name, end in CASES if end is not None]
+
+
+# Each example's student record, and whether it meets every requirement
+# (None: the document is refused, so there is nothing to audit).
+AUDITS = [
+    ("requirements.qor", True),
+    ("biology-bs.qor", False),
+    ("history-ba.qor", False),
+    ("general-education.qor", True),
+    ("typical-mistake.qor", None),
+]
+
+
+def test_every_example_has_a_record():
+    assert sorted(name for name, _ in AUDITS) == sorted(name for name, _ in CASES)
+    for name, _ in AUDITS:
+        assert (EXAMPLES / name).with_suffix(".record.json").is_file(), name
+
+
+@pytest.mark.parametrize("name, satisfied", AUDITS)
+def test_example_audit(name, satisfied):
+    import vazazade.audit
+
+    path = EXAMPLES / name
+    record = path.with_suffix(".record.json").read_text(encoding="utf-8")
+    catalog = path.with_suffix(".catalog.json")
+    catalog_text = catalog.read_text(encoding="utf-8") if catalog.exists() else None
+    text = path.read_text(encoding="utf-8")
+    if satisfied is None:
+        with pytest.raises(ValueError):
+            vazazade.audit.audit(text, record, externals=externs_for(path), catalog=catalog_text)
+        return
+    result = vazazade.audit.audit(text, record, externals=externs_for(path), catalog=catalog_text)
+    assert (result.satisfied, result.optimal) == (satisfied, True)

@@ -5,6 +5,7 @@ import inspect
 import shutil
 import subprocess
 import sys
+import types
 
 import pytest
 
@@ -15,7 +16,12 @@ from project_version import VERSION
 def test_module_attributes():
     assert vazazade.__doc__ == ""
     assert vazazade.__all__ == ["parse", "parse_with_externals", "parse_extern_value", "QOR"]
-    public = [name for name in dir(vazazade) if not name.startswith("__")]
+    # Submodules (vazazade.audit, once imported) are attributes of a package.
+    public = [
+        name
+        for name in dir(vazazade)
+        if not name.startswith("__") and not isinstance(getattr(vazazade, name), types.ModuleType)
+    ]
     assert sorted(public) == sorted(vazazade.__all__)
 
 

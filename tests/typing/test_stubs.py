@@ -15,6 +15,7 @@ import pytest
 # basedpyright print it (mypy's without "builtins."), or None for a line that must be an error)
 USER_SCRIPT = [
     ("import vazazade", None),
+    ("import vazazade.audit", None),
     ('document = vazazade.parse("")', None),
     ("reveal_type(document)", ('"vazazade.QOR"', '"QOR"')),
     ('reveal_type(vazazade.parse_with_externals("", {"$a": "1"}))', ('"vazazade.QOR"', '"QOR"')),
@@ -26,6 +27,16 @@ USER_SCRIPT = [
     ('vazazade.parse_with_externals("", {"$a": 1})', "error"),
     ("vazazade.parse_extern_value(qor=1)", "error"),
     ("vazazade.QOR.version(document, 2)", "error"),
+    ('result = vazazade.audit.audit(document, {"courses": [{"course": "MATH 1210"}]}, share=True)', None),
+    ("reveal_type(result)", ('"vazazade.audit.AuditResult"', '"AuditResult"')),
+    ("reveal_type(result.satisfied)", ('"bool"', '"bool"')),
+    ("reveal_type(result.optimal)", ('"bool"', '"bool"')),
+    ("reveal_type(result.json_pretty())", ('"str"', '"str"')),
+    ('reveal_type(vazazade.audit.audit("", "{}", catalog="{}", externals={"$a": "1"}))',
+     ('"vazazade.audit.AuditResult"', '"AuditResult"')),
+    ('vazazade.audit.audit(document, {}, externals=["$a"])', "error"),
+    ('vazazade.audit.audit(document, {}, share="yes")', "error"),
+    ("vazazade.audit.audit(document, 3)", "error"),
 ]
 
 REVEALED = {number: expected for number, (_, expected) in enumerate(USER_SCRIPT, 1) if isinstance(expected, tuple)}
@@ -50,6 +61,7 @@ def test_package_layout_carries_the_stubs():
     assert origin.name.startswith("__init__.") and origin.suffix == ".so"
     assert (origin.parent / "__init__.pyi").is_file()
     assert (origin.parent / "py.typed").is_file()
+    assert (origin.parent / "audit.py").is_file() and (origin.parent / "_audit.pyi").is_file()
 
 
 def test_mypy_strict(user_script):

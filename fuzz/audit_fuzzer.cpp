@@ -1,0 +1,78 @@
+// The audit's inputs: the bytes after the first read as a record (and a
+// catalog after a NUL byte), and as a document's JSON. The first byte is kept
+// for choosing the document the record is audited against.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "audit/audit.hpp"
+#include "fuzz_laws.hpp"
+
+namespace {
+
+void check_record(const zavuro::audit::StudentRecord& record) {
+  std::size_t previous_entry = 0;
+  for (std::size_t index = 0; index < record.courses.size(); ++index) {
+    const auto& course = record.courses[index];
+    fuzz::require(index == 0 || course.entry > previous_entry,
+                  "courses are in the order of their first entries");
+    fuzz::require(course.entry < record.course_entries, "a course's entry is one of the record's");
+    previous_entry = course.entry;
+    const std::string text = zavuro::audit::course_text(course);
+    const auto again = zavuro::audit::read_record("{\"courses\":[{\"course\":\"" + text + "\"}]}");
+    fuzz::require(
+        again && again->courses.size() == 1 && again->courses[0].department == course.department &&
+            again->courses[0].number == course.number && again->courses[0].lab == course.lab,
+        "a course's text reads back as the same course");
+  }
+  std::unordered_set<std::string> names;
+  for (const auto& placement : record.placements) {
+    fuzz::require(names.insert(placement.name).second, "placement names are distinct");
+    fuzz::require(placement.entry < record.placement_entries,
+                  "a placement's entry is one of the record's");
+  }
+}
+
+void check_document_json(std::string_view text) {
+  const auto document = zavuro::audit::document_from_json(text);
+  if (!document) {
+    fuzz::require(document.error().message.starts_with("document: ") &&
+                      document.error().message.find('\n') == std::string::npos,
+                  "a document error is one line naming the document");
+    return;
+  }
+  const auto json = zavuro::encode_json_compact(*document);
+  fuzz::require(json.has_value(), "a document read from JSON writes as JSON");
+  const auto again = zavuro::audit::document_from_json(*json);
+  fuzz::require(again && *again == *document, "a document's JSON reads back as the same document");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) {
+    return 0;
+  }
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t separator = input.find('\0');
+  const std::string_view record_text = input.substr(0, separator);
+  std::optional<std::string_view> catalog_text;
+  if (separator != std::string_view::npos) {
+    catalog_text = input.substr(separator + 1);
+  }
+  const auto record = zavuro::audit::read_record(record_text, catalog_text);
+  if (!record) {
+    const std::string& message = record.error().message;
+    fuzz::require(message.starts_with("record: ") || message.starts_with("catalog: "),
+                  "a record error names its input");
+    fuzz::require(message.find('\n') == std::string::npos, "a record error is one line");
+  } else {
+    check_record(*record);
+  }
+  check_document_json(input);
+  return 0;
+}

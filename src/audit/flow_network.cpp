@@ -1,0 +1,164 @@
+#include "audit/flow_network.hpp"
+
+#include <algorithm>
+
+#include "parser/internal_fault.hpp"
+
+namespace zavuro::audit {
+
+FlowNetwork::Vertex FlowNetwork::add_vertex() {
+  outgoing_.emplace_back();
+  excess_.push_back(0);
+  return static_cast<Vertex>(outgoing_.size() - 1);
+}
+
+FlowNetwork::ArcId FlowNetwork::add_residual_pair(Vertex from, Vertex to, std::int64_t capacity) {
+  const ArcId arc = arcs_.size();
+  arcs_.push_back({to, capacity});
+  arcs_.push_back({from, 0});
+  outgoing_[from].push_back(arc);
+  outgoing_[to].push_back(arc + 1);
+  return arc;
+}
+
+FlowNetwork::ArcId FlowNetwork::add_arc(Vertex from, Vertex to, std::int64_t lower,
+                                        std::int64_t upper) {
+  if (lower < 0 || upper < lower) {
+    throw InternalFault("flow network: an arc's bounds are out of order");
+  }
+  const ArcId arc = add_residual_pair(from, to, upper - lower);
+  lower_.push_back(lower);
+  excess_[to] += lower;
+  excess_[from] -= lower;
+  return arc / 2;
+}
+
+void FlowNetwork::close_pair(ArcId arc) {
+  arcs_[arc].residual = 0;
+  arcs_[arc + 1].residual = 0;
+}
+
+bool FlowNetwork::meet_lower_bounds(Vertex source, Vertex sink) {
+  // The classic reduction: a circulation closed by sink -> source, with each
+  // lower bound moved to a supply at its head and a demand at its tail.
+  const Vertex super_source = add_vertex();
+  const Vertex super_sink = add_vertex();
+  const ArcId closing = add_residual_pair(sink, source, kUnbounded);
+  std::vector<ArcId> supply_arcs;
+  std::int64_t needed = 0;
+  for (Vertex v = 0; v < super_source; ++v) {
+    if (excess_[v] > 0) {
+      supply_arcs.push_back(add_residual_pair(super_source, v, excess_[v]));
+      needed += excess_[v];
+    } else if (excess_[v] < 0) {
+      supply_arcs.push_back(add_residual_pair(v, super_sink, -excess_[v]));
+    }
+  }
+  const bool met = max_flow(super_source, super_sink) == needed;
+  // What went round through sink -> source stays as flow from source to
+  // sink; the helper arcs take no further part.
+  close_pair(closing);
+  for (const ArcId arc : supply_arcs) {
+    close_pair(arc);
+  }
+  return met;
+}
+
+std::int64_t FlowNetwork::augment(std::span<const Vertex> sources, Vertex sink) {
+  Vertex source = sources.front();
+  std::vector<ArcId> feeding;
+  if (sources.size() > 1) {
+    source = add_vertex();
+    for (const Vertex from : sources) {
+      feeding.push_back(add_residual_pair(source, from, kUnbounded));
+    }
+  }
+  const std::int64_t pushed = max_flow(source, sink);
+  for (const ArcId arc : feeding) {
+    close_pair(arc);
+  }
+  return pushed;
+}
+
+std::int64_t FlowNetwork::flow(ArcId arc) const {
+  return lower_[arc] + arcs_[2 * arc + 1].residual;
+}
+
+bool FlowNetwork::build_levels(Vertex source, Vertex sink) {
+  level_.assign(outgoing_.size(), -1);
+  std::vector<Vertex> queue{source};
+  level_[source] = 0;
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const Vertex v = queue[head];
+    for (const ArcId arc : outgoing_[v]) {
+      ++work_;
+      const Vertex to = arcs_[arc].to;
+      if (arcs_[arc].residual > 0 && level_[to] < 0) {
+        level_[to] = level_[v] + 1;
+        queue.push_back(to);
+      }
+    }
+  }
+  return level_[sink] >= 0;
+}
+
+std::int64_t FlowNetwork::push_blocking_flow(Vertex source, Vertex sink) {
+  // Depth-first along the levels without recursion: paths may be as long as
+  // the nesting of queries is deep.
+  next_arc_.assign(outgoing_.size(), 0);
+  std::int64_t total = 0;
+  std::vector<ArcId> path;
+  Vertex at = source;
+  while (true) {
+    if (at == sink) {
+      std::int64_t amount = kUnbounded;
+      for (const ArcId arc : path) {
+        amount = std::min(amount, arcs_[arc].residual);
+      }
+      for (const ArcId arc : path) {
+        arcs_[arc].residual -= amount;
+        arcs_[arc ^ 1].residual += amount;
+      }
+      total += amount;
+      path.clear();
+      at = source;
+      continue;
+    }
+    bool advanced = false;
+    std::vector<ArcId>& out = outgoing_[at];
+    while (next_arc_[at] < out.size()) {
+      const ArcId arc = out[next_arc_[at]];
+      ++work_;
+      const Vertex to = arcs_[arc].to;
+      if (arcs_[arc].residual > 0 && level_[to] == level_[at] + 1) {
+        path.push_back(arc);
+        at = to;
+        advanced = true;
+        break;
+      }
+      ++next_arc_[at];
+    }
+    if (advanced) {
+      continue;
+    }
+    if (path.empty()) {
+      return total;
+    }
+    // A dead end: no later path passes through it in this phase.
+    level_[at] = -1;
+    const ArcId back = path.back();
+    path.pop_back();
+    at = arcs_[back ^ 1].to;
+    ++next_arc_[at];
+  }
+}
+
+std::int64_t FlowNetwork::max_flow(Vertex source, Vertex sink) {
+  std::int64_t total = 0;
+  while (build_levels(source, sink)) {
+    total += push_blocking_flow(source, sink);
+  }
+  return total;
+}
+
+}  // namespace zavuro::audit

@@ -1,0 +1,60 @@
+#pragma once
+
+// A flow network with lower and upper bounds on arcs, solved by Dinic's
+// algorithm. Everything is deterministic: arcs are tried in the order they
+// were added.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zavuro::audit {
+
+class FlowNetwork {
+ public:
+  using Vertex = std::uint32_t;
+  using ArcId = std::size_t;
+  static constexpr std::int64_t kUnbounded = INT64_C(1) << 40;
+
+  Vertex add_vertex();
+  // An arc carrying between `lower` and `upper` units.
+  ArcId add_arc(Vertex from, Vertex to, std::int64_t lower, std::int64_t upper);
+
+  // Finds a flow from `source` to `sink` meeting every lower bound; false if
+  // there is none. Call once, before `augment`.
+  bool meet_lower_bounds(Vertex source, Vertex sink);
+  // Pushes as much more as possible from any of `sources` to `sink`, keeping
+  // every bound, and returns how much was pushed.
+  std::int64_t augment(std::span<const Vertex> sources, Vertex sink);
+
+  // Keeps the arc's present flow and takes it out of every later search; its
+  // flow is no longer reported.
+  void freeze(ArcId arc) { close_pair(2 * arc); }
+
+  std::int64_t flow(ArcId arc) const;
+  // Arcs looked at so far: the unit of work the audit's budget counts.
+  std::uint64_t work() const { return work_; }
+
+ private:
+  struct Arc {
+    Vertex to;
+    std::int64_t residual;
+  };
+  // Arc 2k is the k-th added arc, 2k+1 its reverse.
+  ArcId add_residual_pair(Vertex from, Vertex to, std::int64_t capacity);
+  void close_pair(ArcId arc);
+  std::int64_t max_flow(Vertex source, Vertex sink);
+  bool build_levels(Vertex source, Vertex sink);
+  std::int64_t push_blocking_flow(Vertex source, Vertex sink);
+
+  std::vector<Arc> arcs_;
+  std::vector<std::int64_t> lower_;  // per added arc
+  std::vector<std::vector<ArcId>> outgoing_;
+  std::vector<std::int64_t> excess_;  // lower bounds entering minus leaving, per vertex
+  std::vector<std::int32_t> level_;
+  std::vector<std::size_t> next_arc_;
+  std::uint64_t work_ = 0;
+};
+
+}  // namespace zavuro::audit

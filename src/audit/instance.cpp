@@ -1,0 +1,116 @@
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "audit/audit.hpp"
+#include "audit/item_matching.hpp"
+
+namespace zavuro::audit {
+
+namespace {
+
+std::pair<std::uint16_t, std::uint16_t> lower_and_upper(const Quantity& quantity) {
+  if (const auto* single = std::get_if<Single>(&quantity.value)) {
+    return {single->value, single->value};
+  }
+  const Many& many = std::get<Many>(quantity.value);
+  return {many.from, many.to};
+}
+
+void sort_unique(std::vector<ItemId>& items) {
+  std::sort(items.begin(), items.end());
+  items.erase(std::unique(items.begin(), items.end()), items.end());
+}
+
+// A LIMIT chooses from every leaf at any depth of its selector.
+std::vector<ItemId> limit_matching(const QORQuery& query, const ItemMatcher& matcher) {
+  std::vector<ItemId> items;
+  std::vector<const QORQuery*> pending{&query};
+  while (!pending.empty()) {
+    const QORQuery* current = pending.back();
+    pending.pop_back();
+    for (const Selector& selector : current->selector) {
+      if (const auto* nested = std::get_if<QORQuery>(&selector.value)) {
+        pending.push_back(nested);
+      } else {
+        matcher.append_matches(selector, items);
+      }
+    }
+  }
+  sort_unique(items);
+  return items;
+}
+
+// The SELECT nodes of one requirement, pre-order, without recursion: nesting
+// may be as deep as the builders allow.
+void add_select_nodes(const QORQuery& top, std::size_t requirement, const ItemMatcher& matcher,
+                      std::vector<SelectNode>& nodes) {
+  struct Pending {
+    const QORQuery* query;
+    NodeId parent;
+    std::size_t selector_index;
+  };
+  std::vector<Pending> pending{{&top, kNoNode, 0}};
+  while (!pending.empty()) {
+    const Pending current = pending.back();
+    pending.pop_back();
+    const NodeId id = static_cast<NodeId>(nodes.size());
+    SelectNode node;
+    node.requirement = requirement;
+    node.parent = current.parent;
+    node.selector_index = current.selector_index;
+    std::tie(node.lower, node.upper) = lower_and_upper(current.query->quantity);
+    const std::vector<Selector>& selectors = current.query->selector;
+    for (const Selector& selector : selectors) {
+      if (!std::holds_alternative<QORQuery>(selector.value)) {
+        matcher.append_matches(selector, node.candidates);
+      }
+    }
+    sort_unique(node.candidates);
+    nodes.push_back(std::move(node));
+    if (current.parent != kNoNode) {
+      nodes[current.parent].children.push_back(id);
+    }
+    for (std::size_t k = selectors.size(); k-- > 0;) {
+      if (const auto* nested = std::get_if<QORQuery>(&selectors[k].value)) {
+        pending.push_back({nested, id, k});
+      }
+    }
+  }
+}
+
+}  // namespace
+
+AuditInstance build_instance(const QORQueryFile& document, const StudentRecord& record) {
+  const ItemMatcher matcher(record);
+  AuditInstance instance;
+  instance.course_count = record.courses.size();
+  instance.item_count = record.courses.size() + record.placements.size();
+  instance.item_in_progress.assign(instance.item_count, false);
+  for (std::size_t i = 0; i < record.courses.size(); ++i) {
+    instance.item_in_progress[i] = record.courses[i].in_progress;
+  }
+  for (std::size_t r = 0; r < document.requirements.size(); ++r) {
+    const QORRequirement& requirement = document.requirements[r];
+    instance.requirement_priority.push_back(requirement.priority);
+    if (requirement.query.type == QueryType::Limit) {
+      LimitRule limit;
+      limit.requirement = r;
+      limit.cap = lower_and_upper(requirement.query.quantity).second;
+      limit.matching = limit_matching(requirement.query, matcher);
+      instance.requirement_root.push_back(kNoNode);
+      instance.requirement_limit.push_back(instance.limits.size());
+      instance.limits.push_back(std::move(limit));
+    } else {
+      instance.requirement_root.push_back(static_cast<NodeId>(instance.nodes.size()));
+      instance.requirement_limit.push_back(SIZE_MAX);
+      add_select_nodes(requirement.query, r, matcher, instance.nodes);
+    }
+  }
+  return instance;
+}
+
+}  // namespace zavuro::audit

@@ -1,0 +1,123 @@
+"""qor audit: exit statuses, formats, colour, and the inputs it reads."""
+
+import json
+import os
+import pty
+import subprocess
+
+import pytest
+
+from qor_run import QOR, run_qor
+
+# Greedy claiming in document order fails the second requirement.
+GREEDY_TRAP = (
+    'SELECT 1 FROM [CLASS(PHIL 1010), CLASS(PHIL 1020)] : "One of two";\n'
+    'SELECT 2 FROM [CLASS(PHIL 1010), CLASS(PHIL 1030)] : "Both of two";\n'
+)
+MET = json.dumps({"courses": [{"course": "PHIL 1010"}, {"course": "PHIL 1020"}, {"course": "PHIL 1030"}]})
+UNMET = json.dumps({"courses": [{"course": "PHIL 1010"}, {"course": "PHIL 1030"}]})
+IN_PROGRESS = json.dumps({"courses": [{"course": "PHIL 1010"}, {"course": "PHIL 1020"},
+                                      {"course": "PHIL 1030", "in_progress": True}]})
+
+
+@pytest.fixture
+def files(write_files):
+    paths = write_files({"plan.qor": GREEDY_TRAP, "met.json": MET, "unmet.json": UNMET,
+                         "in_progress.json": IN_PROGRESS, "broken.qor": "SELECT FROM CLASS(MATH 1200);",
+                         "bad.json": '{"courses": [{"course": "PHIL 1010"}, {"course": "PHIL 10"}]}',
+                         "list.json": "[1]"})
+    return {path.name: path for path in paths}
+
+
+def test_exit_status_is_the_verdict(files):
+    for record, expected in [("met.json", 0), ("in_progress.json", 0), ("unmet.json", 1)]:
+        status, out, err = run_qor("audit", files["plan.qor"], "--record", files[record])
+        assert (status, err) == (expected, ""), record
+        assert out.endswith("\n") and "\x1b[" not in out
+    status, out, _ = run_qor("audit", files["plan.qor"], "--record", files["unmet.json"], "--format", "json")
+    result = json.loads(out)
+    assert status == 1 and result["satisfied"] is False
+    assert [r["status"] for r in result["requirements"]] == ["satisfied", "partial"]
+
+
+def test_usage_input_and_document_errors_exit_2(files, tmp_path):
+    plan, met = files["plan.qor"], files["met.json"]
+    cases = [
+        ((files["broken.qor"], "--record", met), "expected"),
+        ((plan, "--record", files["bad.json"]), "courses[1]"),
+        ((plan, "--record", files["list.json"]), "record"),
+        ((plan, "--record", tmp_path / "missing.json"), "missing.json"),
+        ((plan, "--record", met, "--catalog", tmp_path), "is a directory"),
+        ((plan,), "--record"),
+        ((plan, "--record", met, "--format", "xml"), "--format"),
+        (("-", "--record", "-"), "standard input"),
+        ((plan, "--record", met, "--extern", "$x=SELECT"), "$x"),
+    ]
+    for arguments, mentioned in cases:
+        status, out, err = run_qor("audit", *arguments)
+        assert (status, out) == (2, ""), arguments
+        assert mentioned in err, (arguments, err)
+
+
+def test_inputs_from_standard_input_catalog_externs_and_share(write_files):
+    document = ('extern $q;\nSELECT 1 FROM CLASS(MATH 1210) : "Calculus";\n'
+                'SELECT 1 FROM $q : "Quantitative";\n')
+    plan, record, catalog = write_files({
+        "plan.qor": document,
+        "record.json": json.dumps({"courses": [{"course": "MATH 1210"}]}),
+        "catalog.json": json.dumps({"MATH 1210": {"tags": ["Q"]}}),
+    })
+    externs = ("--extern", '$q=TAG("Q")')
+    assert run_qor("audit", plan, "--record", record, "--catalog", catalog, *externs)[0] == 1
+    assert run_qor("audit", plan, "--record", record, "--catalog", catalog, "--share", *externs)[0] == 0
+    # Without the catalog MATH 1210 carries no tag; the record read from standard input.
+    status, out, _ = run_qor("audit", plan, "--record", "-", "--share", "--format", "json", *externs,
+                             stdin=record.read_bytes())
+    assert status == 1
+    assert [r["status"] for r in json.loads(out)["requirements"]] == ["satisfied", "unmet"]
+
+
+def run_on_terminal(arguments, no_colour):
+    """Runs qor with its standard output on a pseudo-terminal; returns what it wrote."""
+    environment = {key: value for key, value in os.environ.items() if key != "NO_COLOR"}
+    if no_colour is not None:
+        environment["NO_COLOR"] = no_colour
+    leader, follower = pty.openpty()
+    try:
+        process = subprocess.Popen([str(QOR), *map(str, arguments)], stdout=follower,
+                                   stderr=subprocess.DEVNULL, env=environment)
+        os.close(follower)
+        follower = None
+        written = b""
+        while True:
+            try:
+                chunk = os.read(leader, 4096)
+            except OSError:  # the terminal is closed once the program has exited
+                break
+            if not chunk:
+                break
+            written += chunk
+        process.wait(timeout=60)
+        return written.decode()
+    finally:
+        os.close(leader)
+        if follower is not None:
+            os.close(follower)
+
+
+def test_colour_only_on_a_terminal_without_no_color(files):
+    arguments = ["audit", files["plan.qor"], "--record", files["unmet.json"]]
+    plain = run_qor(*arguments)[1]
+    assert "\x1b[" not in plain
+    for no_colour, coloured in [(None, True), ("", True), ("1", False)]:
+        shown = run_on_terminal(arguments, no_colour)
+        assert ("\x1b[" in shown) == coloured, no_colour
+    # The terminal turns line feeds into CR LF; the words are the same.
+    assert run_on_terminal(arguments, "1").replace("\r\n", "\n") == plain
+
+
+def test_help_lists_the_audit_options():
+    status, out, _ = run_qor("audit", "--help")
+    assert status == 0
+    for option in ("--record", "--catalog", "--share", "--format", "--externs"):
+        assert option in out
