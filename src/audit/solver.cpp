@@ -169,10 +169,14 @@ class PartSearch {
     PartOutcome start_outcome = outcome_of(*start, allowed);
     const std::size_t start_progress = start_outcome.value.progress;
     const std::size_t start_extra = start_outcome.value.extra;
+    // Requirements that cannot be satisfied even alone are never tried; those
+    // the first flow satisfies can.
+    possible_ = start_outcome.satisfied;
     consider(std::move(start_outcome));
-    // Requirements that cannot be satisfied even alone are never tried.
-    possible_.assign(k_total, true);
     for (std::size_t k = 0; k < k_total; ++k) {
+      if (possible_[k]) {
+        continue;
+      }
       if (out_of_budget()) {
         return false;
       }

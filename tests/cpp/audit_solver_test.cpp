@@ -193,14 +193,16 @@ TEST(AuditSolver, NothingToSelectIsSatisfied) {
 }
 
 TEST(AuditSolver, AnExhaustedBudgetStillGivesAValidEvaluation) {
+  // Not both can be met, so proving the answer takes a search.
   const QORQueryFile document = parse_document(R"(
 SELECT 1 FROM [PHIL 1010, PHIL 1020] : "A";
-SELECT 2 FROM [PHIL 1010, PHIL 1030] : "B";
+SELECT 2 FROM [PHIL 1010, PHIL 1020] : "B";
 )");
-  const audit::StudentRecord record = make_record({{"PHIL 1010"}, {"PHIL 1020"}, {"PHIL 1030"}});
+  const audit::StudentRecord record = make_record({{"PHIL 1010"}, {"PHIL 1020"}});
   const audit::AuditResult result = audit::run_audit(document, record, {.step_budget = 0});
   EXPECT_FALSE(result.optimal);
   EXPECT_EQ(audit::evaluate(result.instance, result.evaluation, false), result.value);
+  EXPECT_TRUE(audit::run_audit(document, record).optimal);
   // The same call gives the same answer.
   const audit::AuditResult again = audit::run_audit(document, record, {.step_budget = 0});
   EXPECT_EQ(again.evaluation.own_units, result.evaluation.own_units);
