@@ -28,7 +28,7 @@ class AuditCaseGenerator {
         if (cap == "0-1") {
           cap = "1";  // a top-level range may not start at 0
         }
-        text += "LIMIT " + cap + " FROM " + selector(1);
+        text += "LIMIT " + cap + " FROM " + selector(2);
       } else {
         static constexpr std::string_view kTop[] = {"1", "2", "1-2", "1-3", "2-3", "3"};
         text += "SELECT " + std::string(one_of(kTop)) + " FROM " + selector(2);
