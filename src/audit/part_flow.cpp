@@ -19,10 +19,17 @@ std::optional<PartAssignment> solve_part_flow(const AuditInstance& instance, con
   const Vertex extra = network.add_vertex();
   const Vertex sink = network.add_vertex();
 
-  std::vector<bool> requirement_required(instance.requirement_root.size(), false);
+  // (requirement, must be satisfied), by requirement.
+  std::vector<std::pair<std::size_t, bool>> requirement_required;
   for (std::size_t k = 0; k < part.requirements.size(); ++k) {
-    requirement_required[part.requirements[k]] = required[k];
+    requirement_required.emplace_back(part.requirements[k], required[k]);
   }
+  std::sort(requirement_required.begin(), requirement_required.end());
+  const auto must_satisfy = [&](std::size_t requirement) {
+    return std::lower_bound(requirement_required.begin(), requirement_required.end(),
+                            std::pair<std::size_t, bool>{requirement, false})
+        ->second;
+  };
 
   // LIMIT capacities, outer before inner; each item hangs below the
   // innermost LIMIT holding it.
@@ -86,10 +93,15 @@ std::optional<PartAssignment> solve_part_flow(const AuditInstance& instance, con
     return kNone;
   };
 
-  std::vector<Vertex> node_vertex(instance.nodes.size(), kNone);
-  for (const NodeId v : part.nodes) {
-    node_vertex[v] = network.add_vertex();
+  // Per node of the part, in the order of part.nodes.
+  std::vector<Vertex> node_vertices;
+  for (std::size_t k = 0; k < part.nodes.size(); ++k) {
+    node_vertices.push_back(network.add_vertex());
   }
+  const auto node_vertex = [&](NodeId node) {
+    return node_vertices[static_cast<std::size_t>(
+        std::lower_bound(part.nodes.begin(), part.nodes.end(), node) - part.nodes.begin())];
+  };
   struct UnitArc {
     FlowNetwork::ArcId arc;
     NodeId node;
@@ -101,16 +113,16 @@ std::optional<PartAssignment> solve_part_flow(const AuditInstance& instance, con
     for (const ItemId item : node.candidates) {
       const Vertex from = vertex_of(item, node.requirement);
       if (from != kNone) {
-        unit_arcs.push_back({network.add_arc(from, node_vertex[v], 0, 1), v, item});
+        unit_arcs.push_back({network.add_arc(from, node_vertex(v), 0, 1), v, item});
       }
     }
-    const bool must = requirement_required[node.requirement];
+    const bool must = must_satisfy(node.requirement);
     const std::int64_t lower = must ? node.lower : 0;
     if (node.parent != kNoNode) {
-      network.add_arc(node_vertex[v], node_vertex[node.parent], lower, node.upper);
+      network.add_arc(node_vertex(v), node_vertex(node.parent), lower, node.upper);
     } else {
-      network.add_arc(node_vertex[v], progress, lower, node.lower);
-      network.add_arc(node_vertex[v], extra, 0, node.upper - node.lower);
+      network.add_arc(node_vertex(v), progress, lower, node.lower);
+      network.add_arc(node_vertex(v), extra, 0, node.upper - node.lower);
     }
   }
   const auto progress_out = network.add_arc(progress, sink, 0, FlowNetwork::kUnbounded);

@@ -58,14 +58,10 @@ class PartSearch {
         tier_count_(tier_count),
         work_budget_(work_budget),
         work_(work),
-        limits_(arrange_limits(instance, part, share)),
-        local_(instance.nodes.size(), SIZE_MAX) {
-    for (std::size_t k = 0; k < part.nodes.size(); ++k) {
-      local_[part.nodes[k]] = k;
-    }
+        limits_(arrange_limits(instance, part, share)) {
     position_of_root_.assign(part.nodes.size(), SIZE_MAX);
     for (std::size_t k = 0; k < part.requirements.size(); ++k) {
-      position_of_root_[local_[instance.requirement_root[part.requirements[k]]]] = k;
+      position_of_root_[local(instance.requirement_root[part.requirements[k]])] = k;
     }
   }
 
@@ -86,6 +82,12 @@ class PartSearch {
  private:
   bool out_of_budget() const { return work_ >= work_budget_; }
 
+  // A node's index in part.nodes (ascending).
+  std::size_t local(NodeId node) const {
+    return static_cast<std::size_t>(std::lower_bound(part_.nodes.begin(), part_.nodes.end(), node) -
+                                    part_.nodes.begin());
+  }
+
   std::optional<PartAssignment> solve(const std::vector<bool>& required,
                                       const std::vector<bool>& allowed) {
     return solve_part_flow(instance_, part_, limits_, required, allowed, share_, work_);
@@ -96,7 +98,7 @@ class PartSearch {
     std::vector<std::size_t> count(n, 0);
     std::vector<bool> satisfied(n, true);
     for (const auto& [node, item] : assignment.units) {
-      ++count[local_[node]];
+      ++count[local(node)];
     }
     PartOutcome outcome;
     outcome.value.tiers.assign(tier_count_, 0);
@@ -105,8 +107,9 @@ class PartSearch {
       const SelectNode& node = instance_.nodes[part_.nodes[k]];
       satisfied[k] = satisfied[k] && count[k] >= node.lower;
       if (node.parent != kNoNode) {
-        count[local_[node.parent]] += count[k];
-        satisfied[local_[node.parent]] = satisfied[local_[node.parent]] && satisfied[k];
+        const std::size_t parent = local(node.parent);
+        count[parent] += count[k];
+        satisfied[parent] = satisfied[parent] && satisfied[k];
       } else {
         const std::size_t position = position_of_root_[k];
         outcome.satisfied[position] = satisfied[k];
@@ -248,7 +251,6 @@ class PartSearch {
   std::uint64_t work_budget_;
   std::uint64_t& work_;
   PartLimits limits_;
-  std::vector<std::size_t> local_;             // node -> index in part.nodes
   std::vector<std::size_t> position_of_root_;  // local index -> decision position
   std::vector<bool> possible_;
   std::optional<PartOutcome> best_;
