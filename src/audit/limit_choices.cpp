@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <tuple>
 
 namespace zavuro::audit {
 
@@ -82,7 +81,8 @@ PartLimits arrange_limits(const AuditInstance& instance, const AuditPart& part, 
 }
 
 bool for_each_item_choice(const AuditInstance& instance, const PartLimits& limits,
-                          const std::function<bool(const std::vector<bool>&)>& visit) {
+                          const std::function<bool(const std::vector<bool>&)>& visit,
+                          const std::function<bool()>& keep_going) {
   std::vector<bool> allowed(instance.item_count, true);
   if (limits.chosen.empty()) {
     return visit(allowed);
@@ -132,7 +132,7 @@ bool for_each_item_choice(const AuditInstance& instance, const PartLimits& limit
       for (std::size_t j = 0; j < items.size() && maximal; ++j) {
         maximal = allowed[items[j]] || !fits(j);
       }
-      if (maximal && !visit(allowed)) {
+      if (maximal ? !visit(allowed) : !keep_going()) {
         return false;
       }
       if (k == 0) {

@@ -34,9 +34,11 @@ PartLimits arrange_limits(const AuditInstance& instance, const AuditPart& part, 
 
 // Calls `visit` with each maximal set of the chosen LIMITs' items (as flags
 // over all items: true = may be used; items of no chosen LIMIT are always
-// true) in a fixed order, until `visit` returns false. Returns false if it
-// was stopped.
+// true) in a fixed order, until `visit` returns false. Between maximal sets
+// the enumeration may pass sets that are not; it asks `keep_going` at each of
+// them. Returns false if it was stopped.
 bool for_each_item_choice(const AuditInstance& instance, const PartLimits& limits,
-                          const std::function<bool(const std::vector<bool>&)>& visit);
+                          const std::function<bool(const std::vector<bool>&)>& visit,
+                          const std::function<bool()>& keep_going);
 
 }  // namespace zavuro::audit

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 
 #include "audit/flow_network.hpp"
 
@@ -20,15 +19,23 @@ std::optional<PartAssignment> solve_part_flow(const AuditInstance& instance, con
   const Vertex extra = network.add_vertex();
   const Vertex sink = network.add_vertex();
 
-  std::unordered_map<std::size_t, bool> requirement_required;
+  // (requirement, must be satisfied), by requirement.
+  std::vector<std::pair<std::size_t, bool>> requirement_required;
   for (std::size_t k = 0; k < part.requirements.size(); ++k) {
-    requirement_required[part.requirements[k]] = required[k];
+    requirement_required.emplace_back(part.requirements[k], required[k]);
   }
+  std::sort(requirement_required.begin(), requirement_required.end());
+  const auto must_satisfy = [&](std::size_t requirement) {
+    return std::lower_bound(requirement_required.begin(), requirement_required.end(),
+                            std::pair<std::size_t, bool>{requirement, false})
+        ->second;
+  };
 
   // LIMIT capacities, outer before inner; each item hangs below the
   // innermost LIMIT holding it.
+  constexpr Vertex kNone = UINT32_MAX;
   std::vector<Vertex> limit_vertex;
-  std::unordered_map<ItemId, Vertex> feeder;
+  std::vector<Vertex> feeder(instance.item_count, kNone);
   for (const LaminarLimit& laminar : limits.laminar) {
     const Vertex above = laminar.enclosing < 0 ? source : limit_vertex[laminar.enclosing];
     const Vertex v = network.add_vertex();
@@ -39,9 +46,9 @@ std::optional<PartAssignment> solve_part_flow(const AuditInstance& instance, con
     }
   }
 
-  // Item vertices: one per item, or per (item, tree) when shared. Completed
-  // courses get their source arcs before courses in progress, so the search
-  // tries them first.
+  // Item vertices: one per item, or one per tree holding it as a candidate
+  // when shared. Completed courses get their source arcs before courses in
+  // progress, so the search tries them first.
   std::vector<ItemId> item_order;
   for (const ItemId item : limits.part_items) {
     if (allowed[item]) {
@@ -51,42 +58,50 @@ std::optional<PartAssignment> solve_part_flow(const AuditInstance& instance, con
   std::stable_sort(item_order.begin(), item_order.end(), [&](ItemId a, ItemId b) {
     return !instance.item_in_progress[a] && instance.item_in_progress[b];
   });
-  // Key: item, and the tree's requirement when shared.
-  std::unordered_map<std::uint64_t, Vertex> item_vertex;
-  const auto key = [&](ItemId item, std::size_t requirement) {
-    return (static_cast<std::uint64_t>(share ? requirement : 0) << 32) | item;
-  };
-  std::unordered_map<ItemId, std::vector<std::size_t>> trees_of_item;
+  // Per item: (tree's requirement, vertex); one entry with tree 0 unless shared.
+  std::vector<std::vector<std::pair<std::size_t, Vertex>>> item_vertices(instance.item_count);
+  for (const ItemId item : item_order) {
+    item_vertices[item].emplace_back(0, kNone);
+  }
   if (share) {
+    for (auto& vertices : item_vertices) {
+      vertices.clear();
+    }
     for (const NodeId v : part.nodes) {
+      const std::size_t tree = instance.nodes[v].requirement;
       for (const ItemId item : instance.nodes[v].candidates) {
-        auto& trees = trees_of_item[item];
-        if (trees.empty() || trees.back() != instance.nodes[v].requirement) {
-          trees.push_back(instance.nodes[v].requirement);
+        auto& vertices = item_vertices[item];
+        if (allowed[item] && (vertices.empty() || vertices.back().first != tree)) {
+          vertices.emplace_back(tree, kNone);
         }
       }
     }
   }
   for (const ItemId item : item_order) {
-    const auto found = feeder.find(item);
-    const Vertex above = found == feeder.end() ? source : found->second;
-    if (share) {
-      for (const std::size_t tree : trees_of_item[item]) {
-        const Vertex v = network.add_vertex();
-        network.add_arc(above, v, 0, 1);
-        item_vertex[key(item, tree)] = v;
-      }
-    } else {
-      const Vertex v = network.add_vertex();
-      network.add_arc(above, v, 0, 1);
-      item_vertex[key(item, 0)] = v;
+    const Vertex above = feeder[item] == kNone ? source : feeder[item];
+    for (auto& [tree, vertex] : item_vertices[item]) {
+      vertex = network.add_vertex();
+      network.add_arc(above, vertex, 0, 1);
     }
   }
+  const auto vertex_of = [&](ItemId item, std::size_t tree) {
+    for (const auto& [holder, vertex] : item_vertices[item]) {
+      if (!share || holder == tree) {
+        return vertex;
+      }
+    }
+    return kNone;
+  };
 
-  std::unordered_map<NodeId, Vertex> node_vertex;
-  for (const NodeId v : part.nodes) {
-    node_vertex[v] = network.add_vertex();
+  // Per node of the part, in the order of part.nodes.
+  std::vector<Vertex> node_vertices;
+  for (std::size_t k = 0; k < part.nodes.size(); ++k) {
+    node_vertices.push_back(network.add_vertex());
   }
+  const auto node_vertex = [&](NodeId node) {
+    return node_vertices[static_cast<std::size_t>(
+        std::lower_bound(part.nodes.begin(), part.nodes.end(), node) - part.nodes.begin())];
+  };
   struct UnitArc {
     FlowNetwork::ArcId arc;
     NodeId node;
@@ -96,18 +111,18 @@ std::optional<PartAssignment> solve_part_flow(const AuditInstance& instance, con
   for (const NodeId v : part.nodes) {
     const SelectNode& node = instance.nodes[v];
     for (const ItemId item : node.candidates) {
-      const auto found = item_vertex.find(key(item, node.requirement));
-      if (found != item_vertex.end()) {
-        unit_arcs.push_back({network.add_arc(found->second, node_vertex[v], 0, 1), v, item});
+      const Vertex from = vertex_of(item, node.requirement);
+      if (from != kNone) {
+        unit_arcs.push_back({network.add_arc(from, node_vertex(v), 0, 1), v, item});
       }
     }
-    const bool must = requirement_required[node.requirement];
+    const bool must = must_satisfy(node.requirement);
     const std::int64_t lower = must ? node.lower : 0;
     if (node.parent != kNoNode) {
-      network.add_arc(node_vertex[v], node_vertex[node.parent], lower, node.upper);
+      network.add_arc(node_vertex(v), node_vertex(node.parent), lower, node.upper);
     } else {
-      network.add_arc(node_vertex[v], progress, lower, node.lower);
-      network.add_arc(node_vertex[v], extra, 0, node.upper - node.lower);
+      network.add_arc(node_vertex(v), progress, lower, node.lower);
+      network.add_arc(node_vertex(v), extra, 0, node.upper - node.lower);
     }
   }
   const auto progress_out = network.add_arc(progress, sink, 0, FlowNetwork::kUnbounded);

@@ -15,6 +15,10 @@ namespace zavuro::audit {
 
 namespace {
 
+// Work is counted in arcs looked at by the flow computations; a step of the
+// budget is this many of them, and a LIMIT choice passed over costs a step.
+constexpr std::uint64_t kWorkPerStep = 32;
+
 // A part's share of the value: satisfied SELECTs per priority tier (indexed
 // like AuditValue::satisfied_by_priority), progress, extra.
 struct PartValue {
@@ -46,35 +50,29 @@ class PartSearch {
  public:
   PartSearch(const AuditInstance& instance, const AuditPart& part, bool share,
              const std::vector<std::size_t>& tier_of_requirement, std::size_t tier_count,
-             std::uint64_t budget, std::uint64_t& steps)
+             std::uint64_t work_budget, std::uint64_t& work)
       : instance_(instance),
         part_(part),
         share_(share),
         tier_of_requirement_(tier_of_requirement),
         tier_count_(tier_count),
-        budget_(budget),
-        steps_(steps),
-        limits_(arrange_limits(instance, part, share)),
-        local_(instance.nodes.size(), SIZE_MAX) {
-    for (std::size_t k = 0; k < part.nodes.size(); ++k) {
-      local_[part.nodes[k]] = k;
-    }
+        work_budget_(work_budget),
+        work_(work),
+        limits_(arrange_limits(instance, part, share)) {
     position_of_root_.assign(part.nodes.size(), SIZE_MAX);
     for (std::size_t k = 0; k < part.requirements.size(); ++k) {
-      position_of_root_[local_[instance.requirement_root[part.requirements[k]]]] = k;
+      position_of_root_[local(instance.requirement_root[part.requirements[k]])] = k;
     }
   }
 
   // Returns whether the search finished within the budget.
   bool run() {
-    bool finished = true;
-    for_each_item_choice(instance_, limits_, [&](const std::vector<bool>& allowed) {
-      if (!search(allowed)) {
-        finished = false;
-        return false;
-      }
-      return true;
-    });
+    const bool finished = for_each_item_choice(
+        instance_, limits_, [&](const std::vector<bool>& allowed) { return search(allowed); },
+        [&] {
+          work_ += kWorkPerStep;
+          return !out_of_budget();
+        });
     settle();
     return finished;
   }
@@ -82,11 +80,17 @@ class PartSearch {
   const PartOutcome& best() const { return *best_; }
 
  private:
-  bool out_of_budget() const { return steps_ >= budget_; }
+  bool out_of_budget() const { return work_ >= work_budget_; }
+
+  // A node's index in part.nodes (ascending).
+  std::size_t local(NodeId node) const {
+    return static_cast<std::size_t>(std::lower_bound(part_.nodes.begin(), part_.nodes.end(), node) -
+                                    part_.nodes.begin());
+  }
 
   std::optional<PartAssignment> solve(const std::vector<bool>& required,
                                       const std::vector<bool>& allowed) {
-    return solve_part_flow(instance_, part_, limits_, required, allowed, share_, steps_);
+    return solve_part_flow(instance_, part_, limits_, required, allowed, share_, work_);
   }
 
   PartOutcome outcome_of(PartAssignment assignment, const std::vector<bool>& allowed) const {
@@ -94,7 +98,7 @@ class PartSearch {
     std::vector<std::size_t> count(n, 0);
     std::vector<bool> satisfied(n, true);
     for (const auto& [node, item] : assignment.units) {
-      ++count[local_[node]];
+      ++count[local(node)];
     }
     PartOutcome outcome;
     outcome.value.tiers.assign(tier_count_, 0);
@@ -103,8 +107,9 @@ class PartSearch {
       const SelectNode& node = instance_.nodes[part_.nodes[k]];
       satisfied[k] = satisfied[k] && count[k] >= node.lower;
       if (node.parent != kNoNode) {
-        count[local_[node.parent]] += count[k];
-        satisfied[local_[node.parent]] = satisfied[local_[node.parent]] && satisfied[k];
+        const std::size_t parent = local(node.parent);
+        count[parent] += count[k];
+        satisfied[parent] = satisfied[parent] && satisfied[k];
       } else {
         const std::size_t position = position_of_root_[k];
         outcome.satisfied[position] = satisfied[k];
@@ -169,10 +174,14 @@ class PartSearch {
     PartOutcome start_outcome = outcome_of(*start, allowed);
     const std::size_t start_progress = start_outcome.value.progress;
     const std::size_t start_extra = start_outcome.value.extra;
+    // Requirements that cannot be satisfied even alone are never tried; those
+    // the first flow satisfies can.
+    possible_ = start_outcome.satisfied;
     consider(std::move(start_outcome));
-    // Requirements that cannot be satisfied even alone are never tried.
-    possible_.assign(k_total, true);
     for (std::size_t k = 0; k < k_total; ++k) {
+      if (possible_[k]) {
+        continue;
+      }
       if (out_of_budget()) {
         return false;
       }
@@ -239,10 +248,9 @@ class PartSearch {
   bool share_;
   const std::vector<std::size_t>& tier_of_requirement_;
   std::size_t tier_count_;
-  std::uint64_t budget_;
-  std::uint64_t& steps_;
+  std::uint64_t work_budget_;
+  std::uint64_t& work_;
   PartLimits limits_;
-  std::vector<std::size_t> local_;             // node -> index in part.nodes
   std::vector<std::size_t> position_of_root_;  // local index -> decision position
   std::vector<bool> possible_;
   std::optional<PartOutcome> best_;
@@ -275,15 +283,20 @@ AuditResult run_audit(const QORQueryFile& document, const StudentRecord& record,
   Evaluation& evaluation = result.evaluation;
   evaluation.own_units.assign(instance.nodes.size(), {});
   const std::vector<bool> binding = binding_limits(instance);
+  const std::uint64_t work_budget = options.step_budget > UINT64_MAX / kWorkPerStep
+                                        ? UINT64_MAX
+                                        : options.step_budget * kWorkPerStep;
+  std::uint64_t work = 0;
   bool finished = true;
   for (const AuditPart& part : split_into_parts(instance, options.share, binding)) {
-    PartSearch search(instance, part, options.share, tier_of_requirement, tiers.size(),
-                      options.step_budget, result.steps);
+    PartSearch search(instance, part, options.share, tier_of_requirement, tiers.size(), work_budget,
+                      work);
     finished = search.run() && finished;
     for (const auto& [node, item] : search.best().assignment.units) {
       evaluation.own_units[node].push_back(item);
     }
   }
+  result.steps = (work + kWorkPerStep - 1) / kWorkPerStep;
   for (std::vector<ItemId>& units : evaluation.own_units) {
     std::sort(units.begin(), units.end());
   }

@@ -22,13 +22,13 @@ class AuditCaseGenerator {
     std::string text;
     const int requirements = 2 + pick(4);
     for (int r = 0; r < requirements; ++r) {
-      if (pick(4) == 0) {
+      if (pick(3) == 0) {
         static constexpr std::string_view kCaps[] = {"1", "2", "1-2", "0-1"};
         std::string cap(one_of(kCaps));
         if (cap == "0-1") {
           cap = "1";  // a top-level range may not start at 0
         }
-        text += "LIMIT " + cap + " FROM " + selector(1);
+        text += "LIMIT " + cap + " FROM " + selector(2);
       } else {
         static constexpr std::string_view kTop[] = {"1", "2", "1-2", "1-3", "2-3", "3"};
         text += "SELECT " + std::string(one_of(kTop)) + " FROM " + selector(2);
@@ -43,24 +43,24 @@ class AuditCaseGenerator {
                                                     "MATH 2000", "CSCI 1200",  "CSCI 1200L",
                                                     "C&I 3000",  "PHIL 1010"};
     static constexpr std::string_view kTags[] = {"A", "B"};
-    std::vector<CourseSpec> courses;
+    std::vector<CourseEntry> courses;
     const int count = 2 + pick(6);
     for (int k = 0; k < count; ++k) {
-      CourseSpec spec{std::string(one_of(kCourses))};
+      CourseEntry entry{std::string(one_of(kCourses))};
       if (pick(2) == 0) {
-        spec.tags.emplace_back(one_of(kTags));
+        entry.tags.emplace_back(one_of(kTags));
       }
       if (pick(3) == 0) {
-        spec.dists.emplace_back("X");
+        entry.dists.emplace_back("X");
       }
       if (pick(4) == 0) {
-        spec.major_tags["CS"].emplace_back(one_of(kTags));
+        entry.major_tags["CS"].emplace_back(one_of(kTags));
       }
       if (pick(4) == 0) {
-        spec.major_dists["CS"].emplace_back("X");
+        entry.major_dists["CS"].emplace_back("X");
       }
-      spec.in_progress = pick(4) == 0;
-      courses.push_back(std::move(spec));
+      entry.in_progress = pick(4) == 0;
+      courses.push_back(std::move(entry));
     }
     std::vector<std::string> placements;
     for (int k = pick(3); k > 0; --k) {

@@ -82,6 +82,19 @@ TEST(AuditSolver, NestedQueriesCapAndConditionTheirParent) {
   EXPECT_EQ(lab.units(0).size(), 1u);
 }
 
+TEST(AuditSolver, AnItemCountsOnceHoweverManySelectorsMatchIt) {
+  // MATH 1010 matches three selectors but is one unit; its lab section is
+  // another course.
+  const std::string text =
+      "SELECT 2 FROM [MATH 1010, RANGE(MATH 1000, MATH 1999), TAG(\"X\")] : \"two\";";
+  const Audited alone = audit_text(text, make_record({{"MATH 1010", {"X"}}}));
+  EXPECT_FALSE(alone.result.satisfied);
+  EXPECT_EQ(alone.count(0), 1u);
+  const Audited with_lab = audit_text(text, make_record({{"MATH 1010", {"X"}}, {"MATH 1010L"}}));
+  EXPECT_TRUE(with_lab.result.satisfied);
+  EXPECT_EQ(with_lab.units(0), (std::vector<audit::ItemId>{0, 1}));
+}
+
 TEST(AuditSolver, ProgressComesBeforeExtra) {
   // A cannot be met; MATH 1020 is progress for A but only extra for B.
   const Audited audited = audit_text(R"(
@@ -193,14 +206,16 @@ TEST(AuditSolver, NothingToSelectIsSatisfied) {
 }
 
 TEST(AuditSolver, AnExhaustedBudgetStillGivesAValidEvaluation) {
+  // Not both can be met, so proving the answer takes a search.
   const QORQueryFile document = parse_document(R"(
 SELECT 1 FROM [PHIL 1010, PHIL 1020] : "A";
-SELECT 2 FROM [PHIL 1010, PHIL 1030] : "B";
+SELECT 2 FROM [PHIL 1010, PHIL 1020] : "B";
 )");
-  const audit::StudentRecord record = make_record({{"PHIL 1010"}, {"PHIL 1020"}, {"PHIL 1030"}});
+  const audit::StudentRecord record = make_record({{"PHIL 1010"}, {"PHIL 1020"}});
   const audit::AuditResult result = audit::run_audit(document, record, {.step_budget = 0});
   EXPECT_FALSE(result.optimal);
   EXPECT_EQ(audit::evaluate(result.instance, result.evaluation, false), result.value);
+  EXPECT_TRUE(audit::run_audit(document, record).optimal);
   // The same call gives the same answer.
   const audit::AuditResult again = audit::run_audit(document, record, {.step_budget = 0});
   EXPECT_EQ(again.evaluation.own_units, result.evaluation.own_units);

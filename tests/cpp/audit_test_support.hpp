@@ -20,7 +20,7 @@
 
 namespace zavuro::testing {
 
-struct CourseSpec {
+struct CourseEntry {
   std::string text;  // "MATH 1210L"
   std::vector<std::string> tags = {};
   std::vector<std::string> dists = {};
@@ -29,18 +29,18 @@ struct CourseSpec {
   bool in_progress = false;
 };
 
-inline audit::StudentRecord make_record(const std::vector<CourseSpec>& courses,
+inline audit::StudentRecord make_record(const std::vector<CourseEntry>& courses,
                                         const std::vector<std::string>& placements = {}) {
   audit::StudentRecord record;
-  for (const CourseSpec& spec : courses) {
-    const std::size_t blank = spec.text.find(' ');
+  for (const CourseEntry& entry : courses) {
+    const std::size_t blank = entry.text.find(' ');
     audit::RecordCourse course;
-    course.department = spec.text.substr(0, blank);
-    course.number = static_cast<std::uint16_t>(std::stoi(spec.text.substr(blank + 1, 4)));
-    course.lab = spec.text.back() == 'L';
+    course.department = entry.text.substr(0, blank);
+    course.number = static_cast<std::uint16_t>(std::stoi(entry.text.substr(blank + 1, 4)));
+    course.lab = entry.text.back() == 'L';
     course.entry = record.courses.size();
-    course.in_progress = spec.in_progress;
-    course.attributes = {spec.tags, spec.dists, spec.major_tags, spec.major_dists};
+    course.in_progress = entry.in_progress;
+    course.attributes = {entry.tags, entry.dists, entry.major_tags, entry.major_dists};
     record.courses.push_back(std::move(course));
   }
   for (const std::string& name : placements) {
