@@ -1,6 +1,6 @@
 // The audit's inputs: the bytes after the first read as a record (and a
-// catalog after a NUL byte), and as a document's JSON. The first byte is kept
-// for choosing the document the record is audited against.
+// catalog after a NUL byte), and as a document's JSON. The first byte chooses
+// the document the record is audited against, and the mode.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +9,11 @@
 #include <string_view>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "audit/audit.hpp"
 #include "fuzz_laws.hpp"
+#include "parser/pipeline.hpp"
 
 namespace {
 
@@ -51,6 +54,40 @@ void check_document_json(std::string_view text) {
   fuzz::require(again && *again == *document, "a document's JSON reads back as the same document");
 }
 
+// Documents a record is audited against, chosen by the first byte: nested
+// conditions and caps, overlapping and crossing LIMITs, placements, ranges,
+// attributes by major, priorities.
+constexpr std::string_view kDocuments[] = {
+    R"(SELECT 1 FROM [PHIL 1010, PHIL 1020] : "A";
+       SELECT 2 FROM [PHIL 1010, PHIL 1030] : "B";)",
+    R"(SELECT 3 FROM [RANGE(CSCI 3000, CSCI 4999), SELECT 0-1 FROM RANGE(MATH 3000, MATH 4999),
+                      SELECT 1 FROM [TAG("Lab"), PLACEMENT("AP")]] : "Electives" : 2;
+       SELECT 1-2 FROM [DIST("W"), DIST_DEPT("Q", "MATH")] : "Writing";
+       LIMIT 1 FROM TAG("Lab") : "One lab";)",
+    R"(SELECT 2 FROM [TAG("W"), TAG("Q"), RANGE_TAG(ENGL 1000, HIST 9999, "E")] : "Core" : 1;
+       SELECT 1-3 FROM [TAG_DEPT("Major", "MATH"), RANGE_DIST(A&S 0000, ZOOL 9999, "Q")] : "M";
+       LIMIT 1 FROM [TAG("W"), TAG("Q")] : "one";
+       LIMIT 1 FROM [TAG("Q"), TAG("E")] : "two";
+       SELECT 1 FROM [RANGE(MATH 1000, MATH 1999), SELECT 0-1 FROM TAG("W")] : "Cap" : 3;)",
+};
+
+// The audit's answer is a valid evaluation of the value it claims, and its
+// JSON is JSON.
+void check_audit(std::uint8_t choice, const zavuro::audit::StudentRecord& record) {
+  const auto document = zavuro::parse_file(kDocuments[choice % std::size(kDocuments)]);
+  fuzz::require(document.has_value(), "the fuzzer's documents parse");
+  zavuro::audit::AuditOptions options;
+  options.share = (choice & 0x80) != 0;
+  options.step_budget = 20'000;
+  const zavuro::audit::AuditResult result = zavuro::audit::run_audit(*document, record, options);
+  const auto value = zavuro::audit::evaluate(result.instance, result.evaluation, options.share);
+  fuzz::require(value && *value == result.value, "the audit's evaluation has the value it claims");
+  const std::string json = zavuro::audit::audit_json(result, *document, record);
+  fuzz::require(nlohmann::json::accept(json), "the audit's JSON is JSON");
+  fuzz::require(!zavuro::audit::audit_report(result, *document, record, false).empty(),
+                "the audit's report says something");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -72,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(message.find('\n') == std::string::npos, "a record error is one line");
   } else {
     check_record(*record);
+    check_audit(data[0], *record);
   }
   check_document_json(input);
   return 0;
