@@ -9,6 +9,7 @@ import pytest
 from jsonschema import Draft202012Validator
 
 import vazazade
+from json_edits import set_at
 
 ROOT = Path(__file__).resolve().parents[2]
 SCHEMA = json.loads((ROOT / "schema" / "qor-audit.schema.json").read_text(encoding="utf-8"))
@@ -32,15 +33,6 @@ def test_schema_is_a_valid_draft_2020_12_schema():
 
 def test_the_documented_result():
     assert errors_of(documented_result()) == []
-
-
-def set_at(path, value):
-    def change(result):
-        target = result
-        for key in path[:-1]:
-            target = target[key]
-        target[path[-1]] = value
-    return change
 
 
 WRONG_SHAPES = [

@@ -16,6 +16,7 @@ ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools"))
 
 import doc_examples  # noqa: E402
+from json_edits import delete_at, set_at  # noqa: E402
 
 SCHEMA = json.loads((ROOT / "schema" / "qor-document.schema.json").read_text(encoding="utf-8"))
 VALIDATOR = Draft202012Validator(SCHEMA)
@@ -141,24 +142,6 @@ def requirement_with_every_shape():
     return json.loads(vazazade.parse_with_externals(
         PRELUDE + 'LIMIT 2-3 FROM [$list, TAG_DEPT("W", "CSCI"), RANGE(MATH 1000, MATH 2000),'
         ' SELECT 1 FROM DIST("Arts")] : "x" : 4;', EXTERNS).json())
-
-
-def set_at(path, value):
-    def change(document):
-        target = document
-        for key in path[:-1]:
-            target = target[key]
-        target[path[-1]] = value
-    return change
-
-
-def delete_at(path):
-    def change(document):
-        target = document
-        for key in path[:-1]:
-            target = target[key]
-        del target[path[-1]]
-    return change
 
 
 REQ = ["requirements", 0]
