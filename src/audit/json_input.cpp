@@ -7,10 +7,11 @@ std::expected<nlohmann::json, std::string> parse(std::string_view text) {
   if (!value.is_discarded()) {
     return value;
   }
-  // Parse again for the message: the first pass does not throw.
+  // Parse again for the message: the first pass does not throw. A number
+  // too large for a double is an out_of_range error, not a parse_error.
   try {
     value = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {
     std::string message = error.what();
     // "[json.exception.parse_error.101] parse error at line 1, ..." without the tag.
     if (const auto end = message.find("] "); message.starts_with('[') && end != std::string::npos) {

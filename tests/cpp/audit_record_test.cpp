@@ -165,7 +165,11 @@ TEST(AuditRecord, TextThatIsNotJsonIsOneLineNamingTheInput) {
       << record_error;
   const std::string catalog_error = read_error("{}", "\x01\n");
   EXPECT_TRUE(catalog_error.starts_with("catalog: not JSON: ")) << catalog_error;
-  for (const std::string& message : {record_error, catalog_error, read_error("\xff")}) {
+  // Too large for a double: the JSON library calls that out of range, not a parse error.
+  const std::string overflow_error = read_error(R"({"courses": [6E1210]})");
+  EXPECT_EQ(overflow_error, "record: not JSON: number overflow parsing '6E1210'");
+  for (const std::string& message :
+       {record_error, catalog_error, overflow_error, read_error("\xff")}) {
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   }
 }
