@@ -15,7 +15,7 @@ greatest value and proves that none is better (docs/audit.md).
 
 import collections.abc
 import json
-from typing import Any, Dict, Mapping, Optional, Union
+import typing
 
 from vazazade import QOR
 from vazazade import _audit
@@ -23,7 +23,7 @@ from vazazade import _audit
 __all__ = ["audit", "AuditResult"]
 
 # A record or catalog: a mapping that encodes as JSON, or its JSON text.
-JsonInput = Union[Mapping[str, Any], str]
+JsonInput = typing.Union[typing.Mapping[str, typing.Any], str]
 
 
 class AuditResult:
@@ -68,7 +68,7 @@ class AuditResult:
         return "<vazazade.audit.AuditResult satisfied={} optimal={}>".format(self._satisfied, self._optimal)
 
 
-def _as_json_object(value: object) -> Dict[Any, Any]:
+def _as_json_object(value: object) -> typing.Dict[typing.Any, typing.Any]:
     # json.dumps calls this for what it cannot encode itself.
     if isinstance(value, collections.abc.Mapping):
         return dict(value)
@@ -86,11 +86,11 @@ def _json_text(value: object, parameter: str) -> str:
 
 
 def audit(
-    document: Union[QOR, str],
+    document: typing.Union[QOR, str],
     record: JsonInput,
     *,
-    catalog: Optional[JsonInput] = None,
-    externals: Optional[Dict[str, str]] = None,
+    catalog: typing.Optional[JsonInput] = None,
+    externals: typing.Optional[typing.Dict[str, str]] = None,
     share: bool = False,
 ) -> AuditResult:
     """Audits ``record`` against ``document``.
