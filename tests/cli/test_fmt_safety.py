@@ -1,6 +1,7 @@
 """qor fmt in place: what it replaces and what it keeps when links, special
 files, other writers, other owners and signals are about."""
 
+import errno
 import os
 import resource
 import shutil
@@ -95,7 +96,13 @@ def test_a_link_swapped_in_while_formatting_is_not_followed(tmp_path):
 def test_owner_group_mode_and_extended_attributes_are_kept(tmp_path):
     path = tmp_path / "x.qor"
     path.write_text(MESSY)
-    os.setxattr(path, "user.origin", b"registrar")
+    try:
+        os.setxattr(path, "user.origin", b"registrar")
+        attributes = {"user.origin": b"registrar"}
+    except OSError as error:  # a file system without user attributes (tmpfs before Linux 6.6)
+        if error.errno not in (errno.ENOTSUP, errno.EOPNOTSUPP):
+            raise
+        attributes = {}
     path.chmod(0o640)
     if os.geteuid() == 0:
         os.chown(path, 12345, 23456)
@@ -109,7 +116,7 @@ def test_owner_group_mode_and_extended_attributes_are_kept(tmp_path):
         before.st_gid,
         before.st_mode,
     )
-    assert os.getxattr(path, "user.origin") == b"registrar"
+    assert {name: os.getxattr(path, name) for name in attributes} == attributes
 
 
 @AS_ROOT
