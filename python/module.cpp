@@ -1,6 +1,8 @@
 #include "fault.hpp"
 #include "functions.hpp"
+#include "parser/version.hpp"
 #include "python_api.hpp"
+#include "python_text.hpp"
 #include "qor_type.hpp"
 
 namespace vazazade {
@@ -44,6 +46,13 @@ bool add_named_object(PyObject* module, PyObject* value) {
   return name && add_to_module(module, name.get(), value);
 }
 
+// __version__, the package's version as pip knows it; not a public name in
+// __all__.
+bool add_version(PyObject* module) {
+  PyRef version(new_str(zavuro::kVersion));
+  return version && PyObject_SetAttrString(module, "__version__", version.get()) == 0;
+}
+
 bool add_functions(PyObject* module) {
   PyRef module_name(PyModule_GetNameObject(module));
   if (!module_name) {
@@ -72,7 +81,7 @@ PyObject* create_module() {
     return nullptr;
   }
   PyRef qor_type(create_qor_type());
-  if (!qor_type || !add_named_object(module.get(), qor_type.get())) {
+  if (!qor_type || !add_named_object(module.get(), qor_type.get()) || !add_version(module.get())) {
     return nullptr;
   }
   module_initialized = true;

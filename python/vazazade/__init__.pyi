@@ -1,9 +1,11 @@
 """Parse and check QOR, the language in which degree requirements are written
 as queries over a course catalog."""
 
-from typing import Dict, final
+from typing import Dict, Final, NoReturn, final
 
 __all__ = ["parse", "parse_with_externals", "parse_extern_value", "QOR"]
+
+__version__: Final[str]
 
 @final
 class QOR:
@@ -12,6 +14,10 @@ class QOR:
     Made only by ``parse`` and ``parse_with_externals``; calling ``QOR(...)``
     raises TypeError. ``str()`` of it is the debug text of the document.
     """
+
+    # No value has the type NoReturn, so type checkers refuse every call of QOR,
+    # as the module does at run time.
+    def __new__(cls, made_only_by_parse: NoReturn) -> QOR: ...
 
     def version(self) -> str:
         """The version of the document format, the same for every document.

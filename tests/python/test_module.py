@@ -23,6 +23,10 @@ def test_module_attributes():
         if not name.startswith("__") and not isinstance(getattr(vazazade, name), types.ModuleType)
     ]
     assert sorted(public) == sorted(vazazade.__all__)
+    # Of the dunder names, only __version__ is set by the module itself.
+    dunders = [name for name in dir(vazazade) if name.startswith("__")]
+    assert sorted(dunders) == ["__all__", "__doc__", "__file__", "__loader__", "__name__",
+                               "__package__", "__path__", "__spec__", "__version__"]
 
 
 @pytest.mark.parametrize(

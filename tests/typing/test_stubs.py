@@ -27,6 +27,8 @@ USER_SCRIPT = [
     ('vazazade.parse_with_externals("", {"$a": 1})', "error"),
     ("vazazade.parse_extern_value(qor=1)", "error"),
     ("vazazade.QOR.version(document, 2)", "error"),
+    ("vazazade.QOR()", "error"),
+    ("reveal_type(vazazade.__version__)", ('"str"', '"str"')),
     ('result = vazazade.audit.audit(document, {"courses": [{"course": "MATH 1210"}]}, share=True)', None),
     ("reveal_type(result)", ('"vazazade.audit.AuditResult"', '"AuditResult"')),
     ("reveal_type(result.satisfied)", ('"bool"', '"bool"')),
