@@ -153,7 +153,9 @@ int run_fmt(const FmtArguments& arguments) {
 void add_fmt_command(CLI::App& program, int& status) {
   auto arguments = std::make_shared<FmtArguments>();
   CLI::App* command = program.add_subcommand(
-      "fmt", "Rewrite requirement files in the canonical layout (see docs/formatting.md)");
+      "fmt",
+      "Rewrite requirement files in the canonical layout (see "
+      "https://vazazade.invalid/source/docs/formatting.md, a placeholder address)");
   command
       ->add_option("paths", arguments->paths,
                    "QOR files, directories (every *.qor file below them) or '-' (standard input "

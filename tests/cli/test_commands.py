@@ -1,4 +1,5 @@
 import json
+import re
 from importlib.metadata import version
 
 import pytest
@@ -50,6 +51,13 @@ def test_help_and_version():
         status, out_command, _ = run_qor(command, "--help")
         assert status == 0 and f"qor {command}" in out_command
     assert run_qor("--version") == (0, f"qor {version('vazazade')}\n", "")
+
+
+def test_help_points_only_at_what_an_installed_qor_can_reach():
+    # A pip install has no docs/ directory: a page is named by its address.
+    for command in ("", "check", "json", "debug", "extern-value", "fmt", "audit"):
+        _, out, _ = run_qor(*command.split(), "--help")
+        assert [word for word in re.findall(r"\S*docs/\S*", out) if not word.startswith("https://")] == [], out
 
 
 EXTERNS = {"$n": "2", "$s": "[CLASS(MATH 1234), CLASS(PHYS 2000)]"}
