@@ -76,21 +76,34 @@ for module in "${modules[@]}"; do
   fi
 done
 
+# The documented pre-commit hooks are run by pre-commit itself (from PyPI) on
+# this CPython only: they take a while, and pre-commit has left 3.8 behind.
+pre_commit_python=3.13
+
 # Installs $1 (a wheel) with the test packages into a fresh environment of
-# CPython $2 and runs every test below tests/ of directory $3 there.
+# CPython $2 and runs every test below tests/ of directory $3 there; with $4
+# set, pre-commit too, and the tests that run it.
 test_in_fresh_venv() {
-  local package=$1 version=$2 tree=$3
+  local package=$1 version=$2 tree=$3 with_pre_commit=${4:-}
   local venv="$root/build/venv-$version"
   rm -rf "$venv"
   "$(find_python "$version")" -m venv "$venv"
   "$venv/bin/python" -m pip install -q "$package" -r "$tree/tests/requirements.txt"
+  if [ -n "$with_pre_commit" ]; then
+    "$venv/bin/python" -m pip install -q pre-commit
+  fi
   echo "== Python tests on $("$venv/bin/python" --version) in $tree"
   # The installed programs are found on PATH, as a user's shell finds them.
-  (cd "$tree" && PATH="$venv/bin:$PATH" "$venv/bin/python" -m pytest tests -q -p no:cacheprovider)
+  (cd "$tree" && PATH="$venv/bin:$PATH" VAZAZADE_TEST_PRE_COMMIT="$with_pre_commit" \
+    "$venv/bin/python" -m pytest tests -q -p no:cacheprovider)
 }
 
 for version in "${versions[@]}"; do
-  test_in_fresh_venv "$root/$wheel" "$version" "$root"
+  with_pre_commit=
+  if [ "$version" = "$pre_commit_python" ]; then
+    with_pre_commit=1
+  fi
+  test_in_fresh_venv "$root/$wheel" "$version" "$root" "$with_pre_commit"
 done
 
 echo "== Building the sdist and testing it from a fresh unpack"
