@@ -124,7 +124,8 @@ std::string file_output(const CheckedFile& file, CheckFormat format, bool verbos
     case CheckFormat::Human:
       return human_output(file, verbose);
     case CheckFormat::Concise:
-      return file.status == Status::Invalid ? concise_error_report(file.name, file.error) : "";
+      return file.status == Status::Invalid ? concise_error_report(file.name, file.error)
+                                            : human_output(file, verbose);
     case CheckFormat::Json:
       return json_output(file);
     case CheckFormat::Github:

@@ -20,13 +20,26 @@ def test_json_and_debug_equal_the_module_output(write_files, text):
     assert run_qor("debug", "-", stdin=text.encode()) == (0, str(document) + "\n", "")
 
 
-@pytest.mark.parametrize("text", INVALID)
-def test_json_and_debug_of_an_invalid_document_print_its_report(write_files, text):
+@pytest.mark.parametrize(
+    "text, error_line, help_lines",
+    [
+        (INVALID[0], "1:8: error: expected quantity: (single: u16) or (multiple: u16-u16)",
+         ["1:8: help: expected a number of courses such as 2, a range such as 1-3, or a variable"]),
+        (INVALID[1], "2:40: error: undefined variable `$p`", []),
+        (INVALID[2], "1:40: error: selection could not fit as u16",
+         ["1:40: help: numbers in QOR go up to 65535"]),
+    ],
+)
+def test_json_and_debug_of_an_invalid_document_print_its_report(
+        write_files, text, error_line, help_lines):
     (path,) = write_files({"doc.qor": text})
     with pytest.raises(ValueError) as raised:
         vazazade.parse(text)
+    expected_err = "".join(
+        f"{line}\n" for line in [f"{path}:{error_line}", str(raised.value),
+                                 *(f"{path}:{line}" for line in help_lines)])
     for command in ("json", "debug"):
-        assert run_qor(command, path) == (1, "", str(raised.value) + "\n")
+        assert run_qor(command, path) == (1, "", expected_err)
 
 
 @pytest.mark.parametrize(
