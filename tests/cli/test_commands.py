@@ -101,7 +101,12 @@ def test_bad_externs_give_the_module_message(write_files, externs):
     (path,) = write_files({"doc.qor": NEEDS_EXTERN})
     with pytest.raises(ValueError) as raised:
         vazazade.parse_with_externals(NEEDS_EXTERN, externs)
-    assert run_qor("json", path, *extern_flags(externs)) == (1, "", str(raised.value) + "\n")
+    status, out, err = run_qor("json", path, *extern_flags(externs))
+    assert (status, out) == (1, "")
+    # The error line, then the report as the module raises it.
+    error_line, report = err.split("\n", 1)
+    assert error_line.startswith(f"{path}:") and " error: " in error_line
+    assert report == str(raised.value) + "\n"
     status, out, _ = run_qor("check", "--format", "json", path, *extern_flags(externs))
     assert status == 1
     assert json.loads(out)["report"] == str(raised.value)
@@ -117,7 +122,11 @@ def test_later_externs_replace_earlier_ones_in_their_place(write_files):
         vazazade.parse_with_externals(NEEDS_EXTERN, expected_dict)
     file_path = externs_file(write_files, json.dumps(externs))
     status, _, err = run_qor("json", path, "--externs", file_path, "--extern", "$s=1-0")
-    assert (status, err) == (1, str(raised.value) + "\n")
+    assert (status, err) == (
+        1,
+        f"{path}: error: Error parsing extern value for $s: for any range n-k, k>=n must be "
+        f"true. 0<1\n{raised.value}\n",
+    )
 
 
 @pytest.mark.parametrize(

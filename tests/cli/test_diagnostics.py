@@ -14,8 +14,9 @@ SEMICOLON_HELP = "help: a statement ends with `;`: add one here"
 # most one help line at the place of the slip.
 SLIPS = [
     pytest.param(
-        'SELECT 1 FROM MATH 1234 : "x"\nSELECT 1 FROM MATH 2000 : "y";\n',
-        ["1:15: expected variable, XYZ, selector_list, or statement", f"1:30: {SEMICOLON_HELP}"],
+        # Columns count characters: "é" is one.
+        'SELECT 1 FROM MATH 1234 : "Café"\nSELECT 1 FROM MATH 2000 : "y";\n',
+        ["1:15: expected variable, XYZ, selector_list, or statement", f"1:33: {SEMICOLON_HELP}"],
         id="missing semicolon before the next statement",
     ),
     pytest.param(
@@ -25,7 +26,7 @@ SLIPS = [
     ),
     pytest.param(
         'SELECT 1 FROM MATH 1234 : "Café;\n',
-        ["1:15: expected variable, XYZ, selector_list, or statement",
+        ["1:27: expected variable or <STRING> primitive",
          '1:27: help: this string has no closing `"`: a string ends on the line it starts on'],
         id="unterminated string",
     ),
@@ -139,9 +140,9 @@ def test_the_error_line_shows_the_outermost_message_of_a_chain(write_files):
 
 def test_a_bad_extern_value_has_no_place_in_the_document(write_files):
     (path,) = write_files({"doc.qor": NEEDS_EXTERN})
-    externs = ["--extern", "$n=0", "--extern", "$s=4-2x"]
+    externs = ["--extern", "$n=2", "--extern", "$s=4-2x"]
     with pytest.raises(ValueError) as raised:
-        vazazade.parse_with_externals(NEEDS_EXTERN, {"$n": "0", "$s": "4-2x"})
+        vazazade.parse_with_externals(NEEDS_EXTERN, {"$n": "2", "$s": "4-2x"})
     status, out, _ = run_qor("check", path, *externs)
     assert status == 1
     first, rest = out.split("\n", 1)
@@ -155,9 +156,10 @@ def test_json_debug_and_audit_print_the_same_lines_on_standard_error(write_files
     text = PRIORITY_TOO_LARGE + "\n"
     paths = write_files({"doc.qor": text, "record.json": '{"courses": [], "placements": []}'})
     _, human, _ = run_qor("check", paths[0])
-    expected = human.split("\n\n", 1)[0] + "\n"
-    # The report of the chain has an empty line of its own.
-    assert expected.startswith(f"{paths[0]}:1:40: error: ") and "help: " in expected
+    # What check prints for the file, without the empty line after it.
+    expected = human.removesuffix("\nchecked 1 file: 0 valid, 1 invalid\n")
+    assert expected.startswith(f"{paths[0]}:1:40: error: ")
+    assert expected.endswith(f"{paths[0]}:1:40: help: numbers in QOR go up to 65535\n")
     for arguments in (["json", paths[0]], ["debug", paths[0]],
                       ["audit", paths[0], "--record", paths[1]]):
         status, out, err = run_qor(*arguments)
