@@ -35,7 +35,10 @@ struct Hint {
 // shows the slip clearly: a missing ';' at the end of a statement, a string
 // without its closing quote, a class number without four digits, a keyword in
 // the wrong case or misspelt, a leading byte-order mark, a number above 65535.
-// None when the evidence is not clear: a wrong hint misleads more than none.
+// The evidence is a repair: made in a copy of the text, it must let the
+// statement it lies in parse. None when the evidence is not clear (a wrong
+// hint misleads more than none), and for texts over 4 MiB but a number too
+// large.
 std::optional<Hint> hint_for(std::string_view text, const QORError& error);
 
 // What a syntax error of `text` expected, in plain words ("expected a

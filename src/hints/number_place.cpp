@@ -21,16 +21,17 @@ std::optional<TextPlace> too_large_number_place(std::string_view text, const QOR
     return std::nullopt;
   }
   constexpr unsigned kLargest = 65535;
-  for (const text_scan::Token& token : text_scan::tokens(text)) {
-    if (token.kind != text_scan::Token::Kind::Number) {
+  std::size_t cursor = 0;
+  while (std::optional<text_scan::Token> token = text_scan::next_token(text, cursor)) {
+    if (token->kind != text_scan::Token::Kind::Number) {
       continue;
     }
     unsigned value = 0;
-    for (char digit : token.text(text)) {
+    for (char digit : token->text(text)) {
       value = value > kLargest ? value : value * 10 + static_cast<unsigned>(digit - '0');
     }
     if (value > kLargest) {
-      return place_at(text, token.start);
+      return place_at(text, token->start);
     }
   }
   return std::nullopt;

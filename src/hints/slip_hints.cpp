@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "hints/hint.hpp"
 #include "hints/plain_words.hpp"
@@ -17,6 +19,9 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Repairs tried per kind of slip: each costs a parse.
 constexpr std::size_t kMostRepairs = 8;
+// Slips are looked for in texts up to this size: a repair costs a parse of
+// the text and its tokens, and a document of requirements is far smaller.
+constexpr std::size_t kLargestHintedText = std::size_t{4} << 20;
 
 // The failure, the text's tokens, and the first token of the statement the
 // failure lies in (just after the last ';' before it).
@@ -235,6 +240,9 @@ std::size_t statement_token(std::string_view text, const std::vector<Token>& tok
 std::optional<Hint> hint_for(std::string_view text, const QORError& error) {
   if (std::optional<TextPlace> number = too_large_number_place(text, error)) {
     return Hint{"numbers in QOR go up to 65535", number};
+  }
+  if (text.size() > kLargestHintedText) {
+    return std::nullopt;
   }
   const std::optional<ParseFailure> failure = syntax_failure(text, error);
   if (!failure) {

@@ -35,9 +35,8 @@ std::size_t word_end(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-std::vector<Token> tokens(std::string_view text) {
-  std::vector<Token> found;
-  for (std::size_t i = 0; i < text.size();) {
+std::optional<Token> next_token(std::string_view text, std::size_t& i) {
+  while (i < text.size()) {
     const char c = text[i];
     const std::size_t start = i;
     if (c == ' ' || c == '\t' || is_line_break(c)) {
@@ -68,7 +67,16 @@ std::vector<Token> tokens(std::string_view text) {
     } else {
       ++i;
     }
-    found.push_back(Token{kind, start, i});
+    return Token{kind, start, i};
+  }
+  return std::nullopt;
+}
+
+std::vector<Token> tokens(std::string_view text) {
+  std::vector<Token> found;
+  std::size_t i = 0;
+  while (std::optional<Token> token = next_token(text, i)) {
+    found.push_back(*token);
   }
   return found;
 }

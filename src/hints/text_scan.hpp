@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct Token {
 
   std::string_view text(std::string_view source) const { return source.substr(start, end - start); }
 };
+
+// The token at or after byte `i`, with `i` moved past it; none at the end.
+std::optional<Token> next_token(std::string_view text, std::size_t& i);
 
 std::vector<Token> tokens(std::string_view text);
 
