@@ -56,9 +56,10 @@ std::string replaced(std::string_view text, std::size_t start, std::size_t end,
 // (its ';', or the end of the text), which must reach the failure.
 bool repair_works(const Slip& slip, std::string_view repaired, std::size_t repaired_at) {
   std::size_t end = repaired.size();
-  for (const Token& token : text_scan::tokens(repaired)) {
-    if (token.start >= repaired_at && is_other(repaired, token, ';')) {
-      end = token.end;
+  std::size_t cursor = 0;
+  while (std::optional<Token> token = text_scan::next_token(repaired, cursor)) {
+    if (token->start >= repaired_at && is_other(repaired, *token, ';')) {
+      end = token->end;
       break;
     }
   }
@@ -202,8 +203,9 @@ bool starts_statement(const Slip& slip, std::size_t i) {
          is_other(slip.text, slip.tokens[i + 1], '=');
 }
 
-// A statement of the failing stretch without its ';': with one after it, the
-// stretch parses. Points just after the statement's last token.
+// A statement without its ';' before the next statement or the end of the
+// text: with a ';' after its last token, it parses, and the failure lies
+// within it. Points just after that token.
 std::optional<Hint> missing_semicolon_hint(const Slip& slip) {
   std::size_t repairs = 0;
   for (std::size_t i = slip.statement_token + 1; i <= slip.tokens.size() && repairs < kMostRepairs;
