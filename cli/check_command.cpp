@@ -36,7 +36,7 @@ CheckedFile check_file(const std::string& argument, const DocumentParser& parser
     auto document = parser.parse(*text);
     if (!document) {
       file.status = CheckedFile::Status::Invalid;
-      file.error = summarize(document.error());
+      file.error = summarize(document.error(), *text);
     }
   } catch (const std::bad_alloc&) {
     file.status = CheckedFile::Status::Unreadable;
@@ -73,9 +73,10 @@ int run_check(const CheckArguments& arguments) {
     return kUsageOrIo;
   }
   const DocumentParser parser(*extern_texts);
-  const CheckFormat format = arguments.format == "json"     ? CheckFormat::Json
-                             : arguments.format == "github" ? CheckFormat::Github
-                                                            : CheckFormat::Human;
+  const CheckFormat format = arguments.format == "json"      ? CheckFormat::Json
+                             : arguments.format == "github"  ? CheckFormat::Github
+                             : arguments.format == "concise" ? CheckFormat::Concise
+                                                             : CheckFormat::Human;
 
   std::vector<CheckedFile> files(arguments.files.size());
   parallel_for(files.size(),
@@ -105,9 +106,10 @@ void add_check_command(CLI::App& program, int& status) {
   command->add_flag("-v,--verbose", arguments->verbose, "Also print a line for each valid file");
   command
       ->add_option("--format", arguments->format,
-                   "human (default), json (a JSON object per file, one per line) or github "
-                   "(GitHub Actions annotations)")
-      ->check(CLI::IsMember({"human", "json", "github"}).description(""))
+                   "human (default), concise (FILE:LINE:COL: MESSAGE and a help line per invalid "
+                   "file), json (a JSON object per file, one per line) or github (GitHub "
+                   "Actions annotations)")
+      ->check(CLI::IsMember({"human", "concise", "json", "github"}).description(""))
       ->type_name("FORMAT");
   add_extern_options(*command, arguments->externs);
   command->callback([arguments, &status] { status = run_check(*arguments); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "diagnostic_lines.hpp"
 #include "json/json_writer.hpp"
 #include "parser/internal_fault.hpp"
 #include "parser/utf8_validation.hpp"
@@ -13,7 +14,7 @@ using Status = CheckedFile::Status;
 
 std::string human_output(const CheckedFile& file, bool verbose) {
   if (file.status == Status::Invalid) {
-    return file.name + ": invalid\n" + file.error.report + "\n\n";
+    return human_error_report(file.name, file.error) + "\n";
   }
   if (file.status == Status::Valid && verbose) {
     return file.name + ": ok\n";
@@ -51,6 +52,12 @@ std::string json_output(const CheckedFile& file) {
     json.string_value(file.error.message);
     json.key("report");
     json.string_value(file.error.report);
+    json.key("hint");
+    if (std::optional<std::string> hint = help_text(file.error)) {
+      json.string_value(*hint);
+    } else {
+      json.null_value();
+    }
   }
   json.end_object();
   std::expected<std::string, std::string> text = std::move(json).finish();
@@ -116,6 +123,9 @@ std::string file_output(const CheckedFile& file, CheckFormat format, bool verbos
   switch (format) {
     case CheckFormat::Human:
       return human_output(file, verbose);
+    case CheckFormat::Concise:
+      return file.status == Status::Invalid ? concise_error_report(file.name, file.error)
+                                            : human_output(file, verbose);
     case CheckFormat::Json:
       return json_output(file);
     case CheckFormat::Github:

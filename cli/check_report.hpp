@@ -9,7 +9,7 @@
 
 namespace qor_cli {
 
-enum class CheckFormat : std::uint8_t { Human, Json, Github };
+enum class CheckFormat : std::uint8_t { Human, Concise, Json, Github };
 
 // The result of checking one input.
 struct CheckedFile {

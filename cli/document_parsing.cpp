@@ -6,10 +6,6 @@
 
 namespace qor_cli {
 
-std::string report_text(const DocumentFailure& failure) {
-  return std::visit([](const auto& error) { return zavuro::report_text(error); }, failure);
-}
-
 DocumentParser::DocumentParser(const std::optional<zavuro::ExternTexts>& extern_texts) {
   if (extern_texts) {
     externals_ = zavuro::parse_extern_texts(*extern_texts);

@@ -17,9 +17,6 @@ namespace qor_cli {
 // parse, or the document itself did not.
 using DocumentFailure = std::variant<zavuro::ExternTextError, zavuro::QORError>;
 
-// The report users see, as the module raises it.
-std::string report_text(const DocumentFailure& failure);
-
 // Parses documents as the module does: like `parse` when the run has no
 // extern values, like `parse_with_externals` when it has. The extern values
 // are parsed once, and a bad one fails every document. Safe to share between

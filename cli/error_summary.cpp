@@ -43,15 +43,31 @@ std::optional<ErrorLocation> chain_location(const zavuro::QORError& error) {
 
 }  // namespace
 
-ErrorSummary summarize(const DocumentFailure& failure) {
+ErrorSummary summarize(const DocumentFailure& failure, std::string_view text) {
   if (const auto* bad_extern = std::get_if<zavuro::ExternTextError>(&failure)) {
-    return ErrorSummary{
-        std::nullopt,
-        zavuro::extern_failure_lead(bad_extern->name) + chain_message(bad_extern->error),
-        zavuro::report_text(*bad_extern)};
+    const std::string lead = zavuro::extern_failure_lead(bad_extern->name);
+    ErrorSummary summary;
+    summary.message = lead + chain_message(bad_extern->error);
+    summary.report = zavuro::report_text(*bad_extern);
+    summary.headline = lead + link_message(bad_extern->error.links().front());
+    return summary;
   }
   const auto& error = std::get<zavuro::QORError>(failure);
-  return ErrorSummary{chain_location(error), chain_message(error), zavuro::report_text(error)};
+  ErrorSummary summary;
+  summary.location = chain_location(error);
+  summary.message = chain_message(error);
+  summary.report = zavuro::report_text(error);
+  summary.headline = link_message(error.links().front());
+  summary.shown_location = summary.location;
+  if (!summary.shown_location) {
+    if (std::optional<zavuro::TextPlace> number = zavuro::too_large_number_place(text, error)) {
+      summary.shown_location =
+          ErrorLocation{number->position.line, number->position.column, std::nullopt, std::nullopt};
+    }
+  }
+  summary.expected_help = zavuro::expected_help(text, error);
+  summary.hint = zavuro::hint_for(text, error);
+  return summary;
 }
 
 }  // namespace qor_cli

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "document_parsing.hpp"
+#include "hints/hint.hpp"
 
 namespace qor_cli {
 
@@ -20,13 +22,22 @@ struct ErrorLocation {
 
 // An error as tools consume it: its location in the document (none for an
 // error without one, or for a bad extern value, which lies outside the
-// document), a one-line message and the full report.
+// document), a one-line message and the full report; and what the command
+// line adds for people: the place it shows (the error's location, or the one
+// found in the text for a number too large), the outermost message, and help.
 struct ErrorSummary {
   std::optional<ErrorLocation> location;
   std::string message;
   std::string report;
+
+  std::optional<ErrorLocation> shown_location;
+  std::string headline;
+  // What a syntax error expected, in plain words; about the shown location.
+  std::optional<std::string> expected_help;
+  std::optional<zavuro::Hint> hint;
 };
 
-ErrorSummary summarize(const DocumentFailure& failure);
+// `text` is the document that failed.
+ErrorSummary summarize(const DocumentFailure& failure, std::string_view text);
 
 }  // namespace qor_cli

@@ -1,5 +1,6 @@
 #include "single_document.hpp"
 
+#include "diagnostic_lines.hpp"
 #include "document_parsing.hpp"
 #include "exit_status.hpp"
 #include "input_text.hpp"
@@ -21,7 +22,10 @@ std::expected<zavuro::QORQueryFile, int> load_document(const std::string& argume
   }
   auto document = DocumentParser(*extern_texts).parse(*text);
   if (!document) {
-    write_error_line(report_text(document.error()));
+    std::string report =
+        human_error_report(input_display_name(argument), summarize(document.error(), *text));
+    report.pop_back();
+    write_error_line(report);
     return std::unexpected(kInvalid);
   }
   return *std::move(document);

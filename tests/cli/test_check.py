@@ -41,8 +41,14 @@ def test_human_output_names_each_invalid_file_with_the_module_report(write_files
     status, out, err = run_qor("check", *paths)
     assert status == 1 and err == ""
     assert out == (
-        f"{paths[1]}: invalid\n{module_report(SYNTAX_ERROR)}\n\n"
-        f"{paths[2]}: invalid\n{module_report(PRIORITY_TOO_LARGE)}\n\n"
+        f"{paths[1]}:1:8: error: expected quantity: (single: u16) or (multiple: u16-u16)\n"
+        f"{module_report(SYNTAX_ERROR)}\n"
+        f"{paths[1]}:1:8: help: expected a number of courses such as 2, a range such as 1-3, "
+        "or a variable\n\n"
+        # The number's place, found by the command line: the report has none.
+        f"{paths[2]}:1:40: error: selection could not fit as u16\n"
+        f"{module_report(PRIORITY_TOO_LARGE)}\n"
+        f"{paths[2]}:1:40: help: numbers in QOR go up to 65535\n\n"
         "checked 3 files: 1 valid, 2 invalid\n"
     )
 
@@ -52,7 +58,7 @@ def test_verbose_adds_a_line_per_valid_file_in_argument_order(write_files):
     status, out, _ = run_qor("check", "--verbose", *paths)
     assert status == 1
     assert out.splitlines()[0] == f"{paths[0]}: ok"
-    assert out.index(f"{paths[1]}: invalid") < out.index(f"{paths[2]}: ok")
+    assert out.index(f"{paths[1]}:1:8: error: ") < out.index(f"{paths[2]}: ok")
     assert out.endswith("checked 3 files: 2 valid, 1 invalid\n")
 
 
@@ -75,17 +81,19 @@ def test_standard_input(write_files):
         (
             SYNTAX_ERROR,
             {"ok": False, "line": 1, "column": 8, "end_line": None, "end_column": None,
-             "message": "expected quantity: (single: u16) or (multiple: u16-u16)"},
+             "message": "expected quantity: (single: u16) or (multiple: u16-u16)",
+             "hint": "expected a number of courses such as 2, a range such as 1-3, or a variable"},
         ),
         (
             UNDEFINED_VARIABLE,
             {"ok": False, "line": 2, "column": 40, "end_line": 2, "end_column": 42,
-             "message": "undefined variable `$p`"},
+             "message": "undefined variable `$p`", "hint": None},
         ),
         (
             PRIORITY_TOO_LARGE,
             {"ok": False, "line": None, "column": None, "end_line": None, "end_column": None,
-             "message": "selection could not fit as u16: number too large to fit in target type"},
+             "message": "selection could not fit as u16: number too large to fit in target type",
+             "hint": "numbers in QOR go up to 65535"},
         ),
     ],
 )

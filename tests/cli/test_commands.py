@@ -21,13 +21,26 @@ def test_json_and_debug_equal_the_module_output(write_files, text):
     assert run_qor("debug", "-", stdin=text.encode()) == (0, str(document) + "\n", "")
 
 
-@pytest.mark.parametrize("text", INVALID)
-def test_json_and_debug_of_an_invalid_document_print_its_report(write_files, text):
+@pytest.mark.parametrize(
+    "text, error_line, help_lines",
+    [
+        (INVALID[0], "1:8: error: expected quantity: (single: u16) or (multiple: u16-u16)",
+         ["1:8: help: expected a number of courses such as 2, a range such as 1-3, or a variable"]),
+        (INVALID[1], "2:40: error: undefined variable `$p`", []),
+        (INVALID[2], "1:40: error: selection could not fit as u16",
+         ["1:40: help: numbers in QOR go up to 65535"]),
+    ],
+)
+def test_json_and_debug_of_an_invalid_document_print_its_report(
+        write_files, text, error_line, help_lines):
     (path,) = write_files({"doc.qor": text})
     with pytest.raises(ValueError) as raised:
         vazazade.parse(text)
+    expected_err = "".join(
+        f"{line}\n" for line in [f"{path}:{error_line}", str(raised.value),
+                                 *(f"{path}:{line}" for line in help_lines)])
     for command in ("json", "debug"):
-        assert run_qor(command, path) == (1, "", str(raised.value) + "\n")
+        assert run_qor(command, path) == (1, "", expected_err)
 
 
 @pytest.mark.parametrize(
@@ -96,7 +109,12 @@ def test_bad_externs_give_the_module_message(write_files, externs):
     (path,) = write_files({"doc.qor": NEEDS_EXTERN})
     with pytest.raises(ValueError) as raised:
         vazazade.parse_with_externals(NEEDS_EXTERN, externs)
-    assert run_qor("json", path, *extern_flags(externs)) == (1, "", str(raised.value) + "\n")
+    status, out, err = run_qor("json", path, *extern_flags(externs))
+    assert (status, out) == (1, "")
+    # The error line, then the report as the module raises it.
+    error_line, report = err.split("\n", 1)
+    assert error_line.startswith(f"{path}:") and " error: " in error_line
+    assert report == str(raised.value) + "\n"
     status, out, _ = run_qor("check", "--format", "json", path, *extern_flags(externs))
     assert status == 1
     assert json.loads(out)["report"] == str(raised.value)
@@ -112,7 +130,11 @@ def test_later_externs_replace_earlier_ones_in_their_place(write_files):
         vazazade.parse_with_externals(NEEDS_EXTERN, expected_dict)
     file_path = externs_file(write_files, json.dumps(externs))
     status, _, err = run_qor("json", path, "--externs", file_path, "--extern", "$s=1-0")
-    assert (status, err) == (1, str(raised.value) + "\n")
+    assert (status, err) == (
+        1,
+        f"{path}: error: Error parsing extern value for $s: for any range n-k, k>=n must be "
+        f"true. 0<1\n{raised.value}\n",
+    )
 
 
 @pytest.mark.parametrize(

@@ -24,6 +24,9 @@ CASES = [
      "this department does not exist in Zorv's course catalog (Did you mean: PHIL)"),
 ]
 
+# The error line `qor check` prints for each invalid example, after "PATH:".
+ERROR_LINES = {"typical-mistake.qor": "8:21: error: failed parsing selector"}
+
 
 def externs_for(path):
     """The extern values kept beside an example, as NAME.externs.json."""
@@ -71,7 +74,8 @@ def test_qor_check(name, report_end):
         with pytest.raises(ValueError) as raised:
             vazazade.parse_with_externals(path.read_text(encoding="utf-8"), externs_for(path))
         assert status == 1
-        assert out == f"{path}: invalid\n{raised.value}\n\nchecked 1 file: 0 valid, 1 invalid\n"
+        assert out == (f"{path}:{ERROR_LINES[name]}\n{raised.value}\n\n"
+                       "checked 1 file: 0 valid, 1 invalid\n")
 
 
 def test_qor_check_over_every_example():
@@ -79,8 +83,9 @@ def test_qor_check_over_every_example():
     status, out, _ = run_qor("check", "--externs", EXAMPLES / "general-education.externs.json",
                              *paths)
     assert status == 1
-    invalid = [line for line in out.splitlines() if line.endswith(": invalid")]
-    assert invalid == [f"{EXAMPLES / name}: invalid" for name, end in CASES if end is not None]
+    invalid = [line for line in out.splitlines() if ": error: " in line]
+    assert invalid == [f"{EXAMPLES / name}:{ERROR_LINES[name]}"
+                       for name, end in CASES if end is not None]
 
 
 # Each example's student record, and whether it meets every requirement

@@ -1,0 +1,272 @@
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "hints/hint.hpp"
+#include "hints/plain_words.hpp"
+#include "hints/syntax_failure.hpp"
+#include "hints/text_scan.hpp"
+#include "parser/suggestions.hpp"
+
+namespace zavuro {
+namespace {
+
+using text_scan::Token;
+using Kind = text_scan::Token::Kind;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Repairs tried per kind of slip: each costs a parse.
+constexpr std::size_t kMostRepairs = 8;
+// Slips are looked for in texts up to this size: a repair costs a parse of
+// the text and its tokens, and a document of requirements is far smaller.
+constexpr std::size_t kLargestHintedText = std::size_t{4} << 20;
+
+// The failure, the text's tokens, and the first token of the statement the
+// failure lies in (just after the last ';' before it).
+struct Slip {
+  std::string_view text;
+  const ParseFailure& failure;
+  std::vector<Token> tokens;
+  std::size_t statement_token;
+};
+
+bool expects_any(const ParseFailure& failure, std::initializer_list<Rule> rules) {
+  return std::ranges::any_of(rules, [&](Rule rule) {
+    return std::ranges::find(failure.expected, rule) != failure.expected.end();
+  });
+}
+
+bool is_other(std::string_view text, const Token& token, char c) {
+  return token.kind == Kind::Other && text[token.start] == c;
+}
+
+// `text` with the bytes [start, end) replaced by `replacement`.
+std::string replaced(std::string_view text, std::size_t start, std::size_t end,
+                     std::string_view replacement) {
+  std::string result;
+  result.reserve(text.size() + replacement.size());
+  result.append(text.substr(0, start)).append(replacement).append(text.substr(end));
+  return result;
+}
+
+// Whether a repair explains the failure: the repaired text parses from its
+// start through the end of the statement holding the repair at `repaired_at`
+// (its ';', or the end of the text), which must reach the failure.
+bool repair_works(const Slip& slip, std::string_view repaired, std::size_t repaired_at) {
+  std::size_t end = repaired.size();
+  std::size_t cursor = 0;
+  while (std::optional<Token> token = text_scan::next_token(repaired, cursor)) {
+    if (token->start >= repaired_at && is_other(repaired, *token, ';')) {
+      end = token->end;
+      break;
+    }
+  }
+  return end >= slip.failure.position && grammar_accepts(repaired.substr(0, end));
+}
+
+std::optional<Hint> byte_order_mark_hint(const Slip& slip) {
+  if (!slip.text.starts_with(kByteOrderMark) || slip.failure.position != 0) {
+    return std::nullopt;
+  }
+  return Hint{
+      "the file starts with a UTF-8 byte-order mark, which QOR does not accept: `qor fmt` "
+      "removes it, or save the file without one",
+      place_at(slip.text, 0)};
+}
+
+// A string in the failing statement without its closing quote; closed at the
+// end of its line (before a last ';' there), the statement parses.
+std::optional<Hint> unterminated_string_hint(const Slip& slip) {
+  for (std::size_t i = slip.statement_token; i < slip.tokens.size(); ++i) {
+    const Token& token = slip.tokens[i];
+    if (token.kind != Kind::OpenString) {
+      continue;
+    }
+    std::size_t close_at = token.end;
+    while (close_at > token.start + 1 &&
+           (slip.text[close_at - 1] == ' ' || slip.text[close_at - 1] == '\t')) {
+      --close_at;
+    }
+    if (close_at > token.start + 1 && slip.text[close_at - 1] == ';') {
+      --close_at;
+    }
+    if (!repair_works(slip, replaced(slip.text, close_at, close_at, "\""), close_at + 1)) {
+      return std::nullopt;
+    }
+    return Hint{"this string has no closing `\"`: a string ends on the line it starts on",
+                place_at(slip.text, token.start)};
+  }
+  return std::nullopt;
+}
+
+std::string upper_case(std::string_view word) {
+  std::string upper(word);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return upper;
+}
+
+// The word where the failure is, where a keyword may stand, is that keyword
+// in the wrong case or misspelt, and with the keyword in its place the
+// statement parses.
+std::optional<Hint> keyword_hint(const Slip& slip) {
+  const auto at_failure = std::ranges::find_if(
+      slip.tokens, [&](const Token& token) { return token.start == slip.failure.position; });
+  if (at_failure == slip.tokens.end() || at_failure->kind != Kind::Word) {
+    return std::nullopt;
+  }
+  const std::string_view word = at_failure->text(slip.text);
+
+  std::vector<std::string_view> keywords;
+  if (expects_any(slip.failure, {Rule::file, Rule::EOI, Rule::statement, Rule::special_statement,
+                                 Rule::select, Rule::limit})) {
+    keywords.insert(keywords.end(), {"SELECT", "LIMIT"});
+  }
+  if (expects_any(slip.failure, {Rule::from})) {
+    keywords.push_back("FROM");
+  }
+  if (expects_any(slip.failure, {Rule::file, Rule::extern_decl})) {
+    keywords.push_back("extern");
+  }
+  constexpr double kCloseEnough = 0.8;
+  std::optional<std::string_view> best;
+  double best_similarity = kCloseEnough;
+  for (std::string_view keyword : keywords) {
+    const double similarity = jaro_winkler_similarity(upper_case(word), upper_case(keyword));
+    if (similarity >= best_similarity) {
+      best = keyword;
+      best_similarity = similarity;
+    }
+  }
+  if (!best || word == *best ||
+      !repair_works(slip, replaced(slip.text, at_failure->start, at_failure->end, *best),
+                    at_failure->start + best->size())) {
+    return std::nullopt;
+  }
+  // Appended piece by piece: g++ 12 warns falsely on literal + string here.
+  std::string message;
+  if (upper_case(word) == upper_case(*best)) {
+    if (*best == "extern") {
+      message = "write the keyword `extern` in lower case";
+    } else {
+      message.append("keywords are upper case: write `").append(*best).append("`");
+    }
+  } else {
+    message.append("`").append(word).append("` is not a keyword; did you mean `");
+    message.append(*best).append("`?");
+  }
+  return Hint{std::move(message), place_at(slip.text, at_failure->start)};
+}
+
+// A department code followed by a number of other than four digits, in the
+// failing statement; with four digits there the statement parses.
+std::optional<Hint> class_number_hint(const Slip& slip) {
+  std::size_t repairs = 0;
+  for (std::size_t i = std::max<std::size_t>(slip.statement_token, 1);
+       i < slip.tokens.size() && repairs < kMostRepairs; ++i) {
+    const Token& number = slip.tokens[i];
+    const Token& department = slip.tokens[i - 1];
+    const std::size_t digits = number.end - number.start;
+    if (number.kind != Kind::Number || digits == 4 ||
+        !(department.kind == Kind::Word || is_other(slip.text, department, '&'))) {
+      continue;
+    }
+    const std::string_view code = department.text(slip.text);
+    if (code == "SELECT" || code == "LIMIT") {
+      continue;
+    }
+    ++repairs;
+    if (repair_works(slip, replaced(slip.text, number.start, number.end, "1234"),
+                     number.start + 4)) {
+      return Hint{"a class number has exactly four digits, such as MATH 1234; this one has " +
+                      std::to_string(digits),
+                  place_at(slip.text, number.start)};
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether a statement may start at token `i`: SELECT, LIMIT, an assignment
+// or an extern declaration.
+bool starts_statement(const Slip& slip, std::size_t i) {
+  const Token& token = slip.tokens[i];
+  const std::string_view text = token.text(slip.text);
+  if (token.kind == Kind::Word) {
+    return text == "SELECT" || text == "LIMIT" || text == "extern";
+  }
+  return token.kind == Kind::Variable && i + 1 < slip.tokens.size() &&
+         is_other(slip.text, slip.tokens[i + 1], '=');
+}
+
+// A statement without its ';' before the next statement or the end of the
+// text: with a ';' after its last token, it parses, and the failure lies
+// within it. Points just after that token.
+std::optional<Hint> missing_semicolon_hint(const Slip& slip) {
+  std::size_t repairs = 0;
+  for (std::size_t i = slip.statement_token + 1; i <= slip.tokens.size() && repairs < kMostRepairs;
+       ++i) {
+    const Token& previous = slip.tokens[i - 1];
+    if (is_other(slip.text, previous, ';') ||
+        (i < slip.tokens.size() && !starts_statement(slip, i))) {
+      continue;
+    }
+    if (previous.kind == Kind::Word && previous.text(slip.text) == "FROM") {
+      continue;  // a nested statement
+    }
+    ++repairs;
+    if (repair_works(slip, replaced(slip.text, previous.end, previous.end, ";"), previous.end)) {
+      return Hint{"a statement ends with `;`: add one here", place_at(slip.text, previous.end)};
+    }
+  }
+  return std::nullopt;
+}
+
+std::size_t statement_token(std::string_view text, const std::vector<Token>& tokens,
+                            std::size_t position) {
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < tokens.size() && tokens[i].start < position; ++i) {
+    if (is_other(text, tokens[i], ';')) {
+      first = i + 1;
+    }
+  }
+  return first;
+}
+
+}  // namespace
+
+std::optional<Hint> hint_for(std::string_view text, const QORError& error) {
+  if (std::optional<TextPlace> number = too_large_number_place(text, error)) {
+    return Hint{"numbers in QOR go up to 65535", number};
+  }
+  if (text.size() > kLargestHintedText) {
+    return std::nullopt;
+  }
+  const std::optional<ParseFailure> failure = syntax_failure(text, error);
+  if (!failure) {
+    return std::nullopt;
+  }
+  Slip slip{text, *failure, text_scan::tokens(text), 0};
+  slip.statement_token = statement_token(text, slip.tokens, failure->position);
+  for (auto* slip_hint : {byte_order_mark_hint, unterminated_string_hint, keyword_hint,
+                          class_number_hint, missing_semicolon_hint}) {
+    if (std::optional<Hint> hint = slip_hint(slip)) {
+      return hint;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> expected_help(std::string_view text, const QORError& error) {
+  const std::optional<ParseFailure> failure = syntax_failure(text, error);
+  if (!failure || failure->expected.empty()) {
+    return std::nullopt;
+  }
+  return expected_in_plain_words(failure->expected);
+}
+
+}  // namespace zavuro
