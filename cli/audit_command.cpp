@@ -11,6 +11,7 @@
 #include "input_text.hpp"
 #include "output.hpp"
 #include "single_document.hpp"
+#include "usage_error.hpp"
 
 namespace qor_cli {
 namespace {
@@ -36,7 +37,7 @@ int run_audit(const AuditArguments& arguments) {
                               (arguments.record == kStandardInputArgument) +
                               (arguments.catalog == kStandardInputArgument);
   if (standard_inputs > 1) {
-    write_error_line("qor: standard input ('-') can be given only once");
+    write_error_line(usage_error_line("standard input ('-') can be given only once"));
     return kUsageOrIo;
   }
   // An invalid document is a usage error here: the audit has no verdict.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,13 @@
 #include "document_parsing.hpp"
 #include "exit_status.hpp"
 #include "extern_options.hpp"
+#include "input_paths.hpp"
 #include "input_text.hpp"
 #include "output.hpp"
 #include "parallel_for.hpp"
+#include "parser/declared_externs.hpp"
+#include "unused_externs.hpp"
+#include "usage_error.hpp"
 
 namespace qor_cli {
 namespace {
@@ -19,19 +24,26 @@ namespace {
 struct CheckArguments {
   std::vector<std::string> files;
   bool verbose = false;
+  bool quiet = false;
   std::string format = "human";
   ExternArguments externs;
 };
 
-CheckedFile check_file(const std::string& argument, const DocumentParser& parser) {
+// Checks one input; when the run has extern values, also notes in `declared`
+// the names the document declares extern, if its text parses.
+CheckedFile check_file(const InputPath& input, const DocumentParser& parser, bool with_externs,
+                       std::optional<std::vector<std::string>>& declared) {
   CheckedFile file;
-  file.name = input_display_name(argument);
+  file.name = input_display_name(input.argument);
   try {
-    std::expected<std::string, std::string> text = read_input_text(argument);
+    std::expected<std::string, std::string> text = read_input_text(input.argument);
     if (!text) {
       file.status = CheckedFile::Status::Unreadable;
       file.problem = text.error();
       return file;
+    }
+    if (with_externs) {
+      declared = zavuro::declared_extern_names(*text);
     }
     auto document = parser.parse(*text);
     if (!document) {
@@ -62,9 +74,27 @@ int exit_status(const std::vector<CheckedFile>& files) {
   return any(CheckedFile::Status::Invalid) ? kInvalid : kAllValid;
 }
 
+// Warns of the values given for names no document declares extern: by name
+// for one document, for the run as a whole for several, and only when every
+// document could be read and parsed, so that none of them is left unknown.
+void warn_of_unused_externs(const zavuro::ExternTexts& texts, const std::vector<CheckedFile>& files,
+                            const std::vector<std::optional<std::vector<std::string>>>& declared) {
+  std::vector<std::vector<std::string>> known;
+  for (const std::optional<std::vector<std::string>>& names : declared) {
+    if (!names) {
+      return;
+    }
+    known.push_back(*names);
+  }
+  for (const std::string& name : undeclared_extern_names(texts, known)) {
+    write_error_line(files.size() == 1 ? unused_extern_warning(name, files[0].name)
+                                       : unused_extern_warning(name, files.size()));
+  }
+}
+
 int run_check(const CheckArguments& arguments) {
   if (std::count(arguments.files.begin(), arguments.files.end(), kStandardInputArgument) > 1) {
-    write_error_line("qor: standard input ('-') can be given only once");
+    write_error_line(usage_error_line("standard input ('-') can be given only once"));
     return kUsageOrIo;
   }
   auto extern_texts = collect_extern_texts(arguments.externs);
@@ -78,9 +108,23 @@ int run_check(const CheckArguments& arguments) {
                              : arguments.format == "concise" ? CheckFormat::Concise
                                                              : CheckFormat::Human;
 
-  std::vector<CheckedFile> files(arguments.files.size());
-  parallel_for(files.size(),
-               [&](std::size_t i) { files[i] = check_file(arguments.files[i], parser); });
+  const InputPaths inputs = expand_input_paths(arguments.files);
+  for (const std::string& error : inputs.errors) {
+    write_error_line(error);
+  }
+  if (arguments.verbose) {
+    for (const std::string& skipped : inputs.skipped) {
+      write_error_line(skipped);
+    }
+  }
+  std::vector<CheckedFile> files(inputs.inputs.size());
+  std::vector<std::optional<std::vector<std::string>>> declared(files.size());
+  parallel_for(files.size(), [&](std::size_t i) {
+    files[i] = check_file(inputs.inputs[i], parser, extern_texts->has_value(), declared[i]);
+  });
+  if (*extern_texts && !files.empty() && !arguments.quiet) {
+    warn_of_unused_externs(**extern_texts, files, declared);
+  }
 
   for (const CheckedFile& file : files) {
     write_output(file_output(file, format, arguments.verbose));
@@ -88,8 +132,11 @@ int run_check(const CheckArguments& arguments) {
       write_error_line(file.problem);
     }
   }
-  if (format != CheckFormat::Json) {
+  if (format != CheckFormat::Json && !arguments.quiet) {
     write_output(summary_line(files));
+  }
+  if (!inputs.errors.empty()) {
+    return std::max(exit_status(files), static_cast<int>(kUsageOrIo));
   }
   return exit_status(files);
 }
@@ -100,10 +147,17 @@ void add_check_command(CLI::App& program, int& status) {
   auto arguments = std::make_shared<CheckArguments>();
   CLI::App* command = program.add_subcommand(
       "check", "Check requirement files; print the report of each invalid one");
-  command->add_option("files", arguments->files, "QOR files to check ('-' for standard input)")
+  command
+      ->add_option("files", arguments->files,
+                   "QOR files, directories (every *.qor file below them) or '-' (standard input)")
       ->required()
       ->type_name("FILE");
-  command->add_flag("-v,--verbose", arguments->verbose, "Also print a line for each valid file");
+  CLI::Option* verbose = command->add_flag("-v,--verbose", arguments->verbose,
+                                           "Also print a line for each valid file");
+  command
+      ->add_flag("-q,--quiet", arguments->quiet,
+                 "Print only the reports of invalid files and errors, no summary")
+      ->excludes(verbose);
   command
       ->add_option("--format", arguments->format,
                    "human (default), concise (FILE:LINE:COL: MESSAGE and a help line per invalid "

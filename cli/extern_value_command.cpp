@@ -7,13 +7,14 @@
 #include "output.hpp"
 #include "parser/pipeline.hpp"
 #include "parser/utf8_validation.hpp"
+#include "usage_error.hpp"
 
 namespace qor_cli {
 namespace {
 
 int run_extern_value(const std::string& text) {
   if (zavuro::first_invalid_utf8(text)) {
-    write_error_line("qor: the value is not valid UTF-8");
+    write_error_line(usage_error_line("the value is not valid UTF-8"));
     return kUsageOrIo;
   }
   std::expected<zavuro::VarValue, zavuro::QORError> value = zavuro::parse_var_value(text);

@@ -5,6 +5,8 @@
 #include "exit_status.hpp"
 #include "input_text.hpp"
 #include "output.hpp"
+#include "parser/declared_externs.hpp"
+#include "unused_externs.hpp"
 
 namespace qor_cli {
 
@@ -19,6 +21,13 @@ std::expected<zavuro::QORQueryFile, int> load_document(const std::string& argume
   if (!text) {
     write_error_line(text.error());
     return std::unexpected(kUsageOrIo);
+  }
+  if (*extern_texts) {
+    if (auto declared = zavuro::declared_extern_names(*text)) {
+      for (const std::string& name : undeclared_extern_names(**extern_texts, {*declared})) {
+        write_error_line(unused_extern_warning(name, input_display_name(argument)));
+      }
+    }
   }
   auto document = DocumentParser(*extern_texts).parse(*text);
   if (!document) {

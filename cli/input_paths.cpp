@@ -1,10 +1,11 @@
-#include "fmt_inputs.hpp"
+#include "input_paths.hpp"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 #include <system_error>
 
+#include "git_ignored.hpp"
 #include "input_text.hpp"
 
 namespace qor_cli {
@@ -25,7 +26,7 @@ struct Found {
 // Walks the directory `resolved` (shown as `shown`) below the resolved root
 // `root`, collecting its *.qor files.
 void walk(const fs::path& shown, const fs::path& resolved, const fs::path& root,
-          std::vector<Found>& found, FmtInputs& result) {
+          std::vector<Found>& found, InputPaths& result) {
   std::error_code error;
   fs::directory_iterator entries(resolved, error);
   if (error) {
@@ -34,6 +35,9 @@ void walk(const fs::path& shown, const fs::path& resolved, const fs::path& root,
   }
   for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
     const fs::path& path = entries->path();
+    if (path.filename().string().starts_with('.')) {
+      continue;
+    }
     const fs::path shown_path = shown / path.filename();
     std::error_code status_error;
     const fs::file_status status = entries->symlink_status(status_error);
@@ -68,10 +72,45 @@ void walk(const fs::path& shown, const fs::path& resolved, const fs::path& root,
   }
 }
 
+// Leaves out the files found below `directory` that git ignores there.
+void drop_git_ignored(const std::string& directory, std::vector<Found>& found) {
+  if (found.empty()) {
+    return;
+  }
+  std::vector<std::string> paths;
+  paths.reserve(found.size());
+  for (const Found& file : found) {
+    std::error_code absolute_error;
+    const fs::path absolute = fs::absolute(file.argument, absolute_error);
+    paths.push_back(absolute_error ? file.argument : absolute.string());
+  }
+  // A directory named on the command line is taken although git ignores
+  // it, and then with all it holds.
+  std::error_code error;
+  std::string named = fs::absolute(directory, error).lexically_normal().string();
+  if (named.size() > 1 && named.ends_with('/')) {
+    named.pop_back();
+  }
+  if (!error) {
+    paths.push_back(named);
+  }
+  const std::set<std::string> ignored = git_ignored(directory, paths);
+  if (ignored.empty() || (!error && ignored.contains(named))) {
+    return;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (!ignored.contains(paths[i])) {
+      found[kept++] = std::move(found[i]);
+    }
+  }
+  found.resize(kept);
+}
+
 }  // namespace
 
-FmtInputs expand_fmt_arguments(const std::vector<std::string>& arguments) {
-  FmtInputs result;
+InputPaths expand_input_paths(const std::vector<std::string>& arguments) {
+  InputPaths result;
   for (const std::string& argument : arguments) {
     std::error_code error;
     if (argument == kStandardInputArgument || !fs::is_directory(argument, error)) {
@@ -85,6 +124,7 @@ FmtInputs expand_fmt_arguments(const std::vector<std::string>& arguments) {
     }
     std::vector<Found> found;
     walk(argument, root, root, found, result);
+    drop_git_ignored(argument, found);
     std::sort(found.begin(), found.end(),
               [](const Found& left, const Found& right) { return left.argument < right.argument; });
     std::set<std::string> taken;
