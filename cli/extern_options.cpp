@@ -150,6 +150,11 @@ std::expected<void, std::string> add_file_entries(const std::string& path,
   }
   const std::string shown = input_display_name(path);
   const std::string lead = usage_error_line(shown + ": ");
+  if (content->find_first_not_of(" \t\r\n") == std::string::npos) {
+    return std::unexpected(usage_error_line(shown + ":" +
+                                            line_and_column(*content, content->size()) +
+                                            ": not valid JSON: the file is empty"));
+  }
   zavuro::ExternTextsBuilder entries;
   ExternFileReader reader(entries);
   if (!nlohmann::json::sax_parse(*content, &reader)) {

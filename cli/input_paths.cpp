@@ -98,13 +98,13 @@ void drop_git_ignored(const std::string& directory, std::vector<Found>& found) {
   if (ignored.empty() || (!error && ignored.contains(named))) {
     return;
   }
-  std::size_t kept = 0;
+  std::vector<Found> kept;
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (!ignored.contains(paths[i])) {
-      found[kept++] = std::move(found[i]);
+      kept.push_back(std::move(found[i]));
     }
   }
-  found.resize(kept);
+  found = std::move(kept);
 }
 
 }  // namespace

@@ -149,16 +149,15 @@ def test_bad_utf8_is_an_io_error_at_its_byte_offset(write_files, content):
     assert out == "checked 1 file: 0 valid, 0 invalid, 1 not checked\n"
 
 
-def test_missing_file_and_directory_are_io_errors(tmp_path, write_files):
+def test_a_missing_file_is_an_io_error_and_a_directory_gives_its_files(tmp_path, write_files):
     (valid,) = write_files({"ok.qor": VALID})
     missing = tmp_path / "missing.qor"
     status, out, err = run_qor("check", missing, valid, tmp_path)
     assert status == 2
     lines = err.splitlines()
-    assert len(lines) == 2
+    assert len(lines) == 1
     assert lines[0].startswith(f"qor: {missing}: ") and "No such file" in lines[0]
-    assert lines[1] == f"qor: {tmp_path}: is a directory"
-    assert out == "checked 3 files: 1 valid, 0 invalid, 2 not checked\n"
+    assert out == "checked 3 files: 2 valid, 0 invalid, 1 not checked\n"
 
 
 @pytest.mark.skipif(not Path("/proc/self/mem").exists(), reason="needs Linux's /proc")
@@ -218,3 +217,19 @@ def test_input_is_refused_exactly_where_strict_utf8_decoding_fails(content):
         assert (status, err) == (2, f"qor: <stdin>: not valid UTF-8 at byte offset {error.start}\n")
     else:
         assert status in (0, 1) and err == ""
+
+
+@pytest.mark.parametrize(
+    "output_format, expected",
+    [
+        ("human", "{bad}: invalid\n"),
+        ("github", "::error file={bad},"),
+        ("json", '{{"path":"{ok}","ok":true}}\n{{"path":"{bad}","ok":false,'),
+    ],
+)
+def test_quiet_prints_only_what_is_wrong(write_files, output_format, expected):
+    ok, bad = write_files({"ok.qor": VALID, "bad.qor": SYNTAX_ERROR})
+    status, out, err = run_qor("check", "-q", "--format", output_format, ok, bad)
+    assert (status, err) == (1, "")
+    assert out.startswith(expected.format(ok=ok, bad=bad))
+    assert "checked 2 files" not in out and "ok.qor: ok" not in out

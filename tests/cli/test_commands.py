@@ -109,10 +109,16 @@ def test_bad_externs_give_the_module_message(write_files, externs):
     (path,) = write_files({"doc.qor": NEEDS_EXTERN})
     with pytest.raises(ValueError) as raised:
         vazazade.parse_with_externals(NEEDS_EXTERN, externs)
+    warnings = "".join(
+        f"qor: warning: {path}: {name} has a value but no extern declaration\n"
+        for name in externs
+        if name not in ("$n", "$s")
+    )
     status, out, err = run_qor("json", path, *extern_flags(externs))
     assert (status, out) == (1, "")
-    # The error line, then the report as the module raises it.
-    error_line, report = err.split("\n", 1)
+    # The warnings, the error line, then the report as the module raises it.
+    assert err.startswith(warnings)
+    error_line, report = err.removeprefix(warnings).split("\n", 1)
     assert error_line.startswith(f"{path}:") and " error: " in error_line
     assert report == str(raised.value) + "\n"
     status, out, _ = run_qor("check", "--format", "json", path, *extern_flags(externs))
@@ -178,4 +184,7 @@ def test_externs_file_with_many_keys_is_read_in_linear_time(write_files):
     externs.update(EXTERNS)
     expected = vazazade.parse_with_externals(NEEDS_EXTERN, EXTERNS)
     file_path = externs_file(write_files, json.dumps(externs))
-    assert run_qor("json", path, "--externs", file_path) == (0, expected.json() + "\n", "")
+    status, out, err = run_qor("json", path, "--externs", file_path)
+    assert (status, out) == (0, expected.json() + "\n")
+    # Each key the document does not declare is warned of once.
+    assert err.count("has a value but no extern declaration\n") == 300_000

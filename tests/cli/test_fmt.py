@@ -49,7 +49,7 @@ def test_rewrites_unformatted_files_and_leaves_formatted_ones_untouched(write_fi
     messy, tidy = write_files({"messy.qor": MESSY, "tidy.qor": CANONICAL})
     os.utime(tidy, (1_000_000, 1_000_000))
     status, out, err = run_qor("fmt", messy, tidy)
-    assert (status, out, err) == (0, "", "")
+    assert (status, out, err) == (0, "", "1 file reformatted, 1 file left unchanged\n")
     assert messy.read_text() == CANONICAL
     assert tidy.read_text() == CANONICAL
     assert tidy.stat().st_mtime == 1_000_000
@@ -61,10 +61,18 @@ def test_standard_input_to_standard_output():
 
 def test_check_lists_unformatted_files_and_changes_nothing(write_files):
     messy, tidy = write_files({"messy.qor": MESSY, "tidy.qor": CANONICAL})
-    assert run_qor("fmt", "--check", messy, tidy) == (1, f"{messy}\n", "")
+    assert run_qor("fmt", "--check", messy, tidy) == (
+        1,
+        "",
+        f"would reformat {messy}\n1 file would be reformatted, 1 file already formatted\n",
+    )
     assert messy.read_text() == MESSY
-    assert run_qor("fmt", "--check", tidy) == (0, "", "")
-    assert run_qor("fmt", "--check", "-", stdin=MESSY.encode()) == (1, "<stdin>\n", "")
+    assert run_qor("fmt", "--check", tidy) == (0, "", "1 file already formatted\n")
+    assert run_qor("fmt", "--check", "-", stdin=MESSY.encode()) == (
+        1,
+        "",
+        "would reformat <stdin>\n1 file would be reformatted\n",
+    )
 
 
 @pytest.mark.parametrize(
@@ -77,9 +85,9 @@ def test_diff_turns_the_file_into_its_formatted_text(write_files, before):
     status, out, err = run_qor("fmt", "--diff", path)
     assert path.read_text() == before
     if formatted == before:
-        assert (status, out, err) == (0, "", "")
+        assert (status, out, err) == (0, "", "1 file already formatted\n")
     else:
-        assert (status, err) == (1, "")
+        assert (status, err) == (1, f"would reformat {path}\n1 file would be reformatted\n")
         assert out.startswith(f"--- {path}\n+++ {path} (formatted)\n")
         assert apply_unified_diff(before, out) == formatted
 
@@ -95,7 +103,10 @@ def test_a_file_that_does_not_parse_is_reported_and_left_alone(write_files):
     # Not parsing outweighs not being formatted.
     messy.write_text(MESSY)
     status, out, err = run_qor("fmt", "--check", broken, messy)
-    assert (status, out) == (2, f"{messy}\n")
+    assert (status, out) == (2, "")
+    assert err.endswith(
+        f"would reformat {messy}\n1 file would be reformatted, 1 file would fail to reformat\n"
+    )
 
 
 def test_unreadable_input_and_usage_errors_exit_2(tmp_path):
@@ -110,7 +121,11 @@ def test_directories_give_their_qor_files_in_path_order(write_files, tmp_path):
         {"sub/b.qor": MESSY, "a.qor": MESSY, "notes.txt": MESSY}
     )
     status, out, err = run_qor("fmt", "--check", tmp_path)
-    assert (status, out, err) == (1, f"{tmp_path / 'a.qor'}\n{tmp_path / 'sub' / 'b.qor'}\n", "")
+    assert (status, out) == (1, "")
+    assert err == (
+        f"would reformat {tmp_path / 'a.qor'}\nwould reformat {tmp_path / 'sub' / 'b.qor'}\n"
+        "2 files would be reformatted\n"
+    )
     assert run_qor("fmt", tmp_path)[0] == 0
     assert first.read_text() == second.read_text() == CANONICAL
     assert other.read_text() == MESSY
@@ -129,4 +144,50 @@ def test_rewriting_keeps_line_ends_permissions_and_links(write_files, tmp_path):
 
 
 def test_the_examples_are_formatted():
-    assert run_qor("fmt", "--check", REPOSITORY / "examples") == (0, "", "")
+    status, out, err = run_qor("fmt", "--check", REPOSITORY / "examples")
+    assert (status, out) == (0, "") and err.endswith(" already formatted\n")
+
+
+@pytest.mark.parametrize(
+    "flags, report",
+    [
+        ([], ["2 files reformatted, 1 file left unchanged"]),
+        (["--verbose"], ["reformatted {a}", "reformatted {b}", "2 files reformatted, 1 file left unchanged"]),
+        (["-q"], []),
+        (["--check"], ["would reformat {a}", "would reformat {b}",
+                       "2 files would be reformatted, 1 file already formatted"]),
+        (["--diff", "--quiet"], []),
+        (["--check", "--verbose"], ["would reformat {a}", "would reformat {b}",
+                                    "2 files would be reformatted, 1 file already formatted"]),
+    ],
+)
+def test_reports_each_file_and_sums_up_on_standard_error(write_files, flags, report):
+    a, b, tidy = write_files({"a.qor": MESSY, "b.qor": MESSY, "tidy.qor": CANONICAL})
+    status, out, err = run_qor("fmt", *flags, a, b, tidy)
+    assert err.splitlines() == [line.format(a=a, b=b) for line in report]
+    assert (out == "") == ("--diff" not in flags)
+
+
+def test_quiet_still_prints_errors(write_files):
+    broken, messy = write_files({"broken.qor": BROKEN, "messy.qor": MESSY})
+    status, out, err = run_qor("fmt", "-q", broken, messy)
+    assert (status, out) == (2, "")
+    assert err.startswith(f"qor: {broken}: does not parse, left unchanged\n")
+    assert "reformat" not in err and messy.read_text() == CANONICAL
+
+
+BOM = "\ufeff"
+
+
+@pytest.mark.parametrize("text", [CANONICAL, MESSY, CANONICAL.replace("\n", "\r\n")])
+def test_a_byte_order_mark_is_removed(write_files, text):
+    (path,) = write_files({"bom.qor": BOM + text})
+    expected = run_qor("fmt", "-", stdin=text.encode())[1]
+    assert run_qor("fmt", "-", stdin=(BOM + text).encode()) == (0, expected, "")
+    assert run_qor("fmt", "--check", path) == (
+        1,
+        "",
+        f"would reformat {path}\n1 file would be reformatted\n",
+    )
+    assert run_qor("fmt", path)[0] == 0
+    assert path.read_bytes() == expected.encode()

@@ -70,7 +70,11 @@ def test_an_edit_saved_while_formatting_is_kept(tmp_path, save):
         status, _, err = finish(process)
         assert path.read_text() == EDIT, (delay, status, err)
         if status != 0:
-            assert (status, err) == (2, f"qor: {path}: changed while being formatted, left unchanged\n")
+            assert (status, err) == (
+                2,
+                f"qor: {path}: changed while being formatted, left unchanged\n"
+                "1 file failed to reformat\n",
+            )
         assert [entry.name for entry in tmp_path.iterdir()] == ["x.qor"]
 
 
@@ -108,7 +112,7 @@ def test_owner_group_mode_and_extended_attributes_are_kept(tmp_path):
         os.chown(path, 12345, 23456)
         path.chmod(0o2640)  # chown cleared it
     before = path.stat()
-    assert run_qor("fmt", path) == (0, "", "")
+    assert run_qor("fmt", path) == (0, "", "1 file reformatted\n")
     after = path.stat()
     assert path.read_text() == CANONICAL
     assert (after.st_uid, after.st_gid, after.st_mode) == (
@@ -173,7 +177,10 @@ def test_files_that_cannot_be_replaced_safely_are_refused(tmp_path, make, messag
     completed = subprocess.run(
         [str(QOR), "fmt", str(path), str(other)], capture_output=True, timeout=10
     )
-    assert (completed.returncode, completed.stderr.decode()) == (2, f"qor: {path}: {message}\n")
+    assert (completed.returncode, completed.stderr.decode()) == (
+        2,
+        f"qor: {path}: {message}\n1 file reformatted, 1 file failed to reformat\n",
+    )
     after = path.stat()
     assert (after.st_ino, after.st_mode, after.st_nlink) == (
         before.st_ino,
@@ -192,8 +199,16 @@ def limited_memory():
 @pytest.mark.parametrize(
     ("arguments", "standard_input", "message"),
     [
-        (["fmt", "/dev/zero"], False, "qor: /dev/zero: not a regular file, left unchanged\n"),
-        (["fmt", "BIG"], False, "qor: BIG: input is too large: 4 GiB or more\n"),
+        (
+            ["fmt", "/dev/zero"],
+            False,
+            "qor: /dev/zero: not a regular file, left unchanged\n1 file failed to reformat\n",
+        ),
+        (
+            ["fmt", "BIG"],
+            False,
+            "qor: BIG: input is too large: 4 GiB or more\n1 file failed to reformat\n",
+        ),
         (["check", "BIG"], False, "qor: BIG: input is too large: 4 GiB or more\n"),
         (["json", "-"], True, "qor: <stdin>: input is too large: 4 GiB or more\n"),
     ],
@@ -219,7 +234,7 @@ def test_special_files_and_inputs_of_4_gib_are_refused_before_reading(
 def test_a_file_with_the_longest_name_is_formatted(tmp_path):
     path = tmp_path / ("n" * 251 + ".qor")
     path.write_text(MESSY)
-    assert run_qor("fmt", path) == (0, "", "")
+    assert run_qor("fmt", path) == (0, "", "1 file reformatted\n")
     assert path.read_text() == CANONICAL
 
 
@@ -230,13 +245,20 @@ def test_links_below_a_directory_stay_inside_it(tmp_path):
     (tree / "real.qor").write_text(MESSY)
     (tree / "sub" / "inside.qor").symlink_to("../real.qor")
     (tree / "out.qor").symlink_to(outside)
-    assert run_qor("fmt", "--check", tree) == (1, f"{tree}/real.qor\n", "")
+    assert run_qor("fmt", "--check", tree) == (
+        1,
+        "",
+        f"would reformat {tree}/real.qor\n1 file would be reformatted\n",
+    )
     status, out, err = run_qor("fmt", "--verbose", tree)
     assert (status, out) == (0, "")
-    assert err == f"qor: {tree}/out.qor: links to {outside}, outside {tree}, skipped\n"
+    assert err == (
+        f"qor: {tree}/out.qor: links to {outside}, outside {tree}, skipped\n"
+        f"reformatted {tree}/real.qor\n1 file reformatted\n"
+    )
     assert (tree / "real.qor").read_text() == CANONICAL
     assert outside.read_text() == MESSY
-    assert run_qor("fmt", tree) == (0, "", "")
+    assert run_qor("fmt", tree) == (0, "", "1 file left unchanged\n")
 
 
 def test_an_unreadable_subdirectory_is_named_and_the_rest_formatted():
@@ -256,7 +278,9 @@ def test_an_unreadable_subdirectory_is_named_and_the_rest_formatted():
             [str(QOR), "fmt", str(tree)], capture_output=True, timeout=60, **as_user
         )
         assert completed.returncode == 2
-        assert completed.stderr.decode() == f"qor: {tree}/b: Permission denied\n"
+        assert completed.stderr.decode() == (
+            f"qor: {tree}/b: Permission denied\n2 files reformatted\n"
+        )
         (tree / "b").chmod(0o755)
         assert (tree / "a.qor").read_text() == CANONICAL
         assert (tree / "d/e.qor").read_text() == CANONICAL
