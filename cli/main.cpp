@@ -10,16 +10,17 @@
 
 namespace {
 
-// The command a parse error belongs to, for the hint to its help.
-std::string command_of(const CLI::App& program, int argc, char** argv) {
+// The command a parse error belongs to, for the hint to its help: the one the
+// command line names first; none for an error in the program's own arguments.
+const CLI::App* command_of(const CLI::App& program, int argc, char** argv) {
   if (argc > 1) {
     for (const CLI::App* command : program.get_subcommands({})) {
       if (command->get_name() == argv[1]) {
-        return "qor " + command->get_name();
+        return command;
       }
     }
   }
-  return "qor";
+  return nullptr;
 }
 
 }  // namespace

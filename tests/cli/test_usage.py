@@ -19,6 +19,12 @@ CHECK_HELP = "For more information, run 'qor check --help'.\n"
         ([], "qor: error: a subcommand is required\n" + MAIN_HELP),
         (["check", "--bogus", "x.qor"],
          "qor: error: the following argument was not expected: --bogus\n" + CHECK_HELP),
+        (["check", "--verbos", "x.qor"],
+         "qor: error: the following argument was not expected: --verbos (did you mean '--verbose'?)\n"
+         + CHECK_HELP),
+        (["fmt", "--chek", "x.qor"],
+         "qor: error: the following argument was not expected: --chek (did you mean '--check'?)\n"
+         "For more information, run 'qor fmt --help'.\n"),
         (["check", "--format", "xml", "x.qor"],
          "qor: error: --format: xml not in {human,json,github}\n" + CHECK_HELP),
         (["check", "-q", "-v", "x.qor"], "qor: error: --verbose excludes --quiet\n" + CHECK_HELP),
