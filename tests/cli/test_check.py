@@ -222,7 +222,8 @@ def test_input_is_refused_exactly_where_strict_utf8_decoding_fails(content):
 @pytest.mark.parametrize(
     "output_format, expected",
     [
-        ("human", "{bad}: invalid\n"),
+        ("human", "{bad}:1:8: error: "),
+        ("concise", "{bad}:1:8: "),
         ("github", "::error file={bad},"),
         ("json", '{{"path":"{ok}","ok":true}}\n{{"path":"{bad}","ok":false,'),
     ],

@@ -66,5 +66,5 @@ def test_check_of_a_directory_checks_its_files_in_path_order(tmp_path):
     (tmp_path / "a" / "bad.qor").write_text("SELECT")
     status, out, _ = run_qor("check", tmp_path)
     assert status == 1
-    assert out.startswith(f"{tmp_path}/a/bad.qor: invalid\n")
+    assert out.startswith(f"{tmp_path}/a/bad.qor:1:7: error: ")
     assert out.endswith("checked 3 files: 2 valid, 1 invalid\n")

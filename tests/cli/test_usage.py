@@ -26,7 +26,7 @@ CHECK_HELP = "For more information, run 'qor check --help'.\n"
          "qor: error: the following argument was not expected: --chek (did you mean '--check'?)\n"
          "For more information, run 'qor fmt --help'.\n"),
         (["check", "--format", "xml", "x.qor"],
-         "qor: error: --format: xml not in {human,json,github}\n" + CHECK_HELP),
+         "qor: error: --format: xml not in {human,concise,json,github}\n" + CHECK_HELP),
         (["check", "-q", "-v", "x.qor"], "qor: error: --verbose excludes --quiet\n" + CHECK_HELP),
         (["check", "-", "-"], "qor: error: standard input ('-') can be given only once\n"),
         (["fmt", "-", "-"], "qor: error: standard input ('-') can be given only once\n"),
