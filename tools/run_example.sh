@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs the package into build/venv-example and checks the example
-# requirement files with `qor check`: the valid ones (the general-education
-# plan with its extern values) must pass, and the file with a typical mistake
-# must be reported as invalid. Then audits each example's student record
-# (NAME.record.json) with `qor audit`, printing the report, and checks each
-# audit's exit status: 0 every requirement met, 1 some not, 2 for the file
-# with the mistake.
+# Installs the package into the active virtual environment ($VIRTUAL_ENV), or
+# else into build/venv-example, showing the build's progress, and checks the
+# example requirement files with `qor check`: the valid ones (the
+# general-education plan with its extern values) must pass, and the file with a
+# typical mistake must be reported as invalid. Then audits each example's
+# student record (NAME.record.json) with `qor audit`, printing the report, and
+# checks each audit's exit status: 0 every requirement met, 1 some not, 2 for
+# the file with the mistake. Ends by telling where `qor` is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/python_versions.sh
+source tools/pip_install_progress.sh
 
 # The build needs a C++23 compiler; pip brings CMake, Ninja and the rest.
 if ! command -v g++ >/dev/null; then
@@ -16,12 +18,19 @@ if ! command -v g++ >/dev/null; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq g++
 fi
 
-python=$(find_python 3.13 2>/dev/null || find_python 3.8 2>/dev/null || command -v python3)
-venv=build/venv-example
-if [ ! -x "$venv/bin/python" ]; then
-  "$python" -m venv "$venv"
+if [ -n "${VIRTUAL_ENV:-}" ] && [ -x "$VIRTUAL_ENV/bin/python" ]; then
+  venv=$VIRTUAL_ENV
+  echo "Installing into the active virtual environment $venv" >&2
+else
+  python=$(find_python 3.13 2>/dev/null || find_python 3.8 2>/dev/null || command -v python3)
+  venv=build/venv-example
+  if [ ! -x "$venv/bin/python" ]; then
+    "$python" -m venv "$venv"
+  fi
 fi
-"$venv/bin/python" -m pip install -q . >&2
+echo "Building the C++ core and the module and installing them into $venv:" \
+  "about 4 minutes on 2 cores (the whole output: build/run-example-pip.log)" >&2
+pip_install_progress "$venv/bin/python" build/run-example-pip.log .
 qor="$venv/bin/qor"
 
 "$qor" check --verbose --externs examples/general-education.externs.json \
@@ -56,3 +65,11 @@ for entry in "${audits[@]}"; do
     exit 1
   fi
 done
+
+echo
+if [ "$venv" = "${VIRTUAL_ENV:-}" ]; then
+  echo "qor is installed in the active virtual environment: $venv/bin/qor"
+else
+  echo "qor is installed in $venv/bin; to have it on the PATH of this shell:"
+  echo "    source $venv/bin/activate"
+fi

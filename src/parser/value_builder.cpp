@@ -20,9 +20,11 @@ std::expected<std::uint16_t, QORError> value_number(const ParseNode& node) {
   return *number;
 }
 
-// A quantity: nothing that copying could multiply.
-VariableBinding plain_binding(VarValue value) {
-  return VariableBinding{std::move(value), {}, 0};
+// A quantity: nothing that copying could multiply. Built in place: a moved
+// VarValue would lead g++ 12 under the sanitizers to warn about the variant's
+// other alternatives as maybe uninitialized.
+VariableBinding plain_binding(Quantity quantity) {
+  return VariableBinding{VarValue{quantity}, {}, 0};
 }
 
 std::expected<VariableBinding, QORError> build_single_value(const ParseNode& node) {
@@ -33,7 +35,7 @@ std::expected<VariableBinding, QORError> build_single_value(const ParseNode& nod
   if (*number == 0) {
     return std::unexpected(make_located_error(node, "cannot assign zero as a quantity"));
   }
-  return plain_binding(VarValue{Quantity{Single{*number}}});
+  return plain_binding(Quantity{Single{*number}});
 }
 
 std::expected<VariableBinding, QORError> build_range_value(const ParseNode& node) {
@@ -53,7 +55,7 @@ std::expected<VariableBinding, QORError> build_range_value(const ParseNode& node
                                                              std::to_string(*high) + "<" +
                                                              std::to_string(*low)));
   }
-  return plain_binding(VarValue{Quantity{Many{*low, *high}}});
+  return plain_binding(Quantity{Many{*low, *high}});
 }
 
 }  // namespace

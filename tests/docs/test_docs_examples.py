@@ -26,7 +26,9 @@ def test_python_sessions(page, monkeypatch):
     text = (ROOT / page).read_text(encoding="utf-8")
     sessions = [block for block in doc_examples.blocks(text) if block.info == "pycon"]
     parser = doctest.DocTestParser()
-    runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+    # No options: the sessions pass as `python -m doctest PAGE` runs them, each
+    # example setting the options it needs.
+    runner = doctest.DocTestRunner()
     globs = {}
     for block in sessions:
         # One session per page: later blocks see the names of earlier ones.
