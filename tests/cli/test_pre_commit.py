@@ -68,4 +68,4 @@ def test_documented_local_hooks(tmp_path, extra_files, status, invalid):
     # Every hook ran on a file of its own (none "Skipped").
     assert re.findall(r"\.(Passed|Failed|Skipped)$", run.stdout, re.M) == \
         ["Failed" if invalid else "Passed", "Passed"], run.stdout
-    assert re.findall(r"^(\S+): invalid$", run.stdout, re.M) == invalid, run.stdout
+    assert re.findall(r"^(\S+):\d+:\d+: error: ", run.stdout, re.M) == invalid, run.stdout
