@@ -109,14 +109,7 @@ int run_check(const CheckArguments& arguments) {
                                                              : CheckFormat::Human;
 
   const InputPaths inputs = expand_input_paths(arguments.files);
-  for (const std::string& error : inputs.errors) {
-    write_error_line(error);
-  }
-  if (arguments.verbose) {
-    for (const std::string& skipped : inputs.skipped) {
-      write_error_line(skipped);
-    }
-  }
+  report_input_problems(inputs, arguments.verbose);
   std::vector<CheckedFile> files(inputs.inputs.size());
   std::vector<std::optional<std::vector<std::string>>> declared(files.size());
   parallel_for(files.size(), [&](std::size_t i) {

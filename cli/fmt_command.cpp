@@ -154,14 +154,7 @@ int run_fmt(const FmtArguments& arguments) {
     return kUsageOrIo;
   }
   const InputPaths inputs = expand_input_paths(arguments.paths);
-  for (const std::string& error : inputs.errors) {
-    write_error_line(error);
-  }
-  if (arguments.verbose) {
-    for (const std::string& skipped : inputs.skipped) {
-      write_error_line(skipped);
-    }
-  }
+  report_input_problems(inputs, arguments.verbose);
   if (!arguments.read_only()) {
     install_interrupt_cleanup();
   }

@@ -7,6 +7,7 @@
 
 #include "git_ignored.hpp"
 #include "input_text.hpp"
+#include "output.hpp"
 
 namespace qor_cli {
 namespace {
@@ -135,6 +136,17 @@ InputPaths expand_input_paths(const std::vector<std::string>& arguments) {
     }
   }
   return result;
+}
+
+void report_input_problems(const InputPaths& inputs, bool verbose) {
+  for (const std::string& error : inputs.errors) {
+    write_error_line(error);
+  }
+  if (verbose) {
+    for (const std::string& skipped : inputs.skipped) {
+      write_error_line(skipped);
+    }
+  }
 }
 
 }  // namespace qor_cli

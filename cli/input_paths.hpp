@@ -31,4 +31,8 @@ struct InputPaths {
 // taken once however many links lead to it.
 InputPaths expand_input_paths(const std::vector<std::string>& arguments);
 
+// Writes the errors of `inputs` to standard error, and with `verbose` the
+// links that were skipped.
+void report_input_problems(const InputPaths& inputs, bool verbose);
+
 }  // namespace qor_cli

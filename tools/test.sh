@@ -5,16 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need_packages=()
-[ -f /usr/include/gtest/gtest.h ] || need_packages+=(libgtest-dev)
-[ -f /usr/include/nlohmann/json.hpp ] || need_packages+=(nlohmann-json3-dev)
-command -v g++ >/dev/null || need_packages+=(g++)
-command -v cmake >/dev/null || need_packages+=(cmake)
-command -v ninja >/dev/null || need_packages+=(ninja-build)
-if [ ${#need_packages[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need_packages[@]}"
-fi
+source tools/install_build_packages.sh
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON

@@ -9,16 +9,7 @@ cd "$(dirname "$0")/.."
 source tools/python_versions.sh
 source tools/pip_install_progress.sh
 
-need_packages=()
-[ -f /usr/include/gtest/gtest.h ] || need_packages+=(libgtest-dev)
-[ -f /usr/include/nlohmann/json.hpp ] || need_packages+=(nlohmann-json3-dev)
-command -v g++ >/dev/null || need_packages+=(g++)
-command -v cmake >/dev/null || need_packages+=(cmake)
-command -v ninja >/dev/null || need_packages+=(ninja-build)
-if [ ${#need_packages[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need_packages[@]}"
-fi
+source tools/install_build_packages.sh
 
 # The same build directory and settings as tools/test.sh, so that either
 # command reuses what the other built.
