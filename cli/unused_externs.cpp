@@ -1,18 +1,19 @@
 #include "unused_externs.hpp"
 
-#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace qor_cli {
 
 std::vector<std::string> undeclared_extern_names(
     const zavuro::ExternTexts& texts, const std::vector<std::vector<std::string>>& declared) {
+  std::unordered_set<std::string_view> declared_somewhere;
+  for (const std::vector<std::string>& names : declared) {
+    declared_somewhere.insert(names.begin(), names.end());
+  }
   std::vector<std::string> undeclared;
   for (const auto& [name, text] : texts) {
-    const bool somewhere =
-        std::any_of(declared.begin(), declared.end(), [&](const std::vector<std::string>& names) {
-          return std::find(names.begin(), names.end(), name) != names.end();
-        });
-    if (!somewhere) {
+    if (!declared_somewhere.contains(name)) {
       undeclared.push_back(name);
     }
   }
