@@ -4,7 +4,7 @@ from importlib.metadata import version
 
 import pytest
 import vazazade
-from qor_run import run_qor
+from qor_run import run_qor, without_prefix
 from qor_documents import INVALID, NEEDS_EXTERN, VALID, VALID_RICH
 
 # Strings with a doubled quote, a backslash, control and non-ASCII characters.
@@ -118,7 +118,7 @@ def test_bad_externs_give_the_module_message(write_files, externs):
     assert (status, out) == (1, "")
     # The warnings, the error line, then the report as the module raises it.
     assert err.startswith(warnings)
-    error_line, report = err.removeprefix(warnings).split("\n", 1)
+    error_line, report = without_prefix(err, warnings).split("\n", 1)
     assert error_line.startswith(f"{path}:") and " error: " in error_line
     assert report == str(raised.value) + "\n"
     status, out, _ = run_qor("check", "--format", "json", path, *extern_flags(externs))

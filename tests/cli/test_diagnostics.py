@@ -4,7 +4,7 @@ import json
 
 import pytest
 import vazazade
-from qor_run import run_qor
+from qor_run import run_qor, without_suffix
 from qor_documents import NEEDS_EXTERN, PRIORITY_TOO_LARGE, SYNTAX_ERROR, UNDEFINED_VARIABLE
 
 SEMICOLON_HELP = "help: a statement ends with `;`: add one here"
@@ -157,7 +157,7 @@ def test_json_debug_and_audit_print_the_same_lines_on_standard_error(write_files
     paths = write_files({"doc.qor": text, "record.json": '{"courses": [], "placements": []}'})
     _, human, _ = run_qor("check", paths[0])
     # What check prints for the file, without the empty line after it.
-    expected = human.removesuffix("\nchecked 1 file: 0 valid, 1 invalid\n")
+    expected = without_suffix(human, "\nchecked 1 file: 0 valid, 1 invalid\n")
     assert expected.startswith(f"{paths[0]}:1:40: error: ")
     assert expected.endswith(f"{paths[0]}:1:40: help: numbers in QOR go up to 65535\n")
     for arguments in (["json", paths[0]], ["debug", paths[0]],

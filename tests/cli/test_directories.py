@@ -4,7 +4,7 @@ import shutil
 import subprocess
 
 import pytest
-from qor_run import run_qor
+from qor_run import run_qor, without_prefix, without_suffix
 
 MESSY = "SELECT 1 FROM CLASS(MATH 1234):\"x\";\n"
 HAS_GIT = shutil.which("git") is not None
@@ -14,9 +14,9 @@ def files_taken(command, *arguments):
     """The files a run of check --verbose or fmt --check names, in order."""
     if command == "check":
         _, out, _ = run_qor("check", "--verbose", *arguments)
-        return [line.removesuffix(": ok") for line in out.splitlines()[:-1]]
+        return [without_suffix(line, ": ok") for line in out.splitlines()[:-1]]
     _, _, err = run_qor("fmt", "--check", *arguments)
-    return [line.removeprefix("would reformat ") for line in err.splitlines()[:-1]]
+    return [without_prefix(line, "would reformat ") for line in err.splitlines()[:-1]]
 
 
 def make_tree(root, names):
