@@ -1,0 +1,112 @@
+#include "text_positions.hpp"
+
+#include <algorithm>
+
+namespace qor_lsp {
+namespace {
+
+// The length of the UTF-8 sequence that starts with `lead`; 1 for a byte that
+// cannot start one, so that any bytes advance.
+std::size_t sequence_length(unsigned char lead) {
+  if (lead < 0xC0) {
+    return 1;
+  }
+  if (lead < 0xE0) {
+    return 2;
+  }
+  if (lead < 0xF0) {
+    return 3;
+  }
+  return 4;
+}
+
+// What one character of `length` UTF-8 bytes counts in `encoding`.
+std::size_t units_of(std::size_t length, PositionEncoding encoding) {
+  if (encoding == PositionEncoding::Utf8) {
+    return length;
+  }
+  return length == 4 ? 2 : 1;
+}
+
+}  // namespace
+
+TextPositions::TextPositions(std::string_view text, PositionEncoding encoding)
+    : text_(text), encoding_(encoding) {
+  line_starts_.push_back(0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      line_starts_.push_back(i + 1);
+    } else if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') {
+        ++i;
+      }
+      line_starts_.push_back(i + 1);
+    }
+  }
+}
+
+std::size_t TextPositions::line_of(std::size_t offset) const {
+  auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+  return static_cast<std::size_t>(after - line_starts_.begin()) - 1;
+}
+
+std::size_t TextPositions::line_content_end(std::size_t line) const {
+  std::size_t end = line + 1 < line_starts_.size() ? line_starts_[line + 1] : text_.size();
+  while (end > line_starts_[line] && (text_[end - 1] == '\n' || text_[end - 1] == '\r')) {
+    --end;
+  }
+  return end;
+}
+
+nlohmann::json TextPositions::position(std::size_t offset) const {
+  offset = std::min(offset, text_.size());
+  std::size_t line = line_of(offset);
+  std::size_t character = 0;
+  std::size_t cursor = line_starts_[line];
+  while (cursor < offset) {
+    std::size_t length = sequence_length(static_cast<unsigned char>(text_[cursor]));
+    if (cursor + length > offset) {
+      break;
+    }
+    character += units_of(length, encoding_);
+    cursor += length;
+  }
+  return nlohmann::json{{"line", line}, {"character", character}};
+}
+
+nlohmann::json TextPositions::range(std::size_t start, std::size_t end) const {
+  return nlohmann::json{{"start", position(start)}, {"end", position(end)}};
+}
+
+std::optional<std::size_t> TextPositions::offset(const nlohmann::json& position) const {
+  if (!position.is_object()) {
+    return std::nullopt;
+  }
+  auto line_member = position.find("line");
+  auto character_member = position.find("character");
+  if (line_member == position.end() || character_member == position.end() ||
+      !line_member->is_number_unsigned() || !character_member->is_number_unsigned()) {
+    return std::nullopt;
+  }
+  auto line = line_member->get<std::uint64_t>();
+  auto character = character_member->get<std::uint64_t>();
+  if (line >= line_starts_.size()) {
+    return text_.size();
+  }
+  std::size_t cursor = line_starts_[line];
+  std::size_t end = line_content_end(line);
+  std::uint64_t counted = 0;
+  while (cursor < end) {
+    std::size_t length = std::min(sequence_length(static_cast<unsigned char>(text_[cursor])),
+                                  end - cursor);
+    std::size_t units = units_of(length, encoding_);
+    if (counted + units > character) {
+      break;
+    }
+    counted += units;
+    cursor += length;
+  }
+  return cursor;
+}
+
+}  // namespace qor_lsp

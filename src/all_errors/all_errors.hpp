@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "parser/error.hpp"
+#include "parser/pipeline.hpp"
+
+namespace zavuro {
+
+// What an `extern` declaration without a value is: an error, as the library
+// says (the command line), or a variable of unknown value whose uses cannot be
+// checked (the editor, where values are often not configured).
+enum class UnprovidedExterns : std::uint8_t { Error, Unknown };
+
+struct AllErrorsOptions {
+  UnprovidedExterns unprovided = UnprovidedExterns::Error;
+};
+
+// Every error of a document, not only the first. The library stops at its
+// first error; this goes on after it at the next top-level ';', keeping what
+// the statements before bound (a statement that failed binds nothing), and
+// reports each further error as the library would report it there. With every
+// extern given a value (or UnprovidedExterns::Error), the first error is
+// exactly the one parse_file_with_externals returns. Empty for a valid
+// document. Work is in proportion to the document's size.
+std::vector<QORError> all_document_errors(std::string_view text, const ExternalValues& externals,
+                                          std::size_t external_text_bytes,
+                                          AllErrorsOptions options = {});
+
+}  // namespace zavuro
