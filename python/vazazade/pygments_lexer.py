@@ -7,8 +7,9 @@ highlighted once vazazade and pygments are installed. Importing
 the package.
 """
 
-from pygments.lexer import RegexLexer, bygroups
-from pygments.token import (
+# Pygments has no type information of its own.
+from pygments.lexer import RegexLexer, bygroups  # type: ignore
+from pygments.token import (  # type: ignore
     Comment,
     Error,
     Keyword,
