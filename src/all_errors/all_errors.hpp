@@ -30,4 +30,11 @@ std::vector<QORError> all_document_errors(std::string_view text, const ExternalV
                                           std::size_t external_text_bytes,
                                           AllErrorsOptions options = {});
 
+// The same with the floor of the expansion limit moved, as
+// parse_file_with_expansion_minimum does, so that tests reach the limit with
+// small documents.
+std::vector<QORError> all_document_errors_with_expansion_minimum(
+    std::string_view text, const ExternalValues& externals, std::size_t external_text_bytes,
+    AllErrorsOptions options, std::size_t minimum_expansion_limit);
+
 }  // namespace zavuro
