@@ -15,9 +15,11 @@
 namespace zavuro {
 namespace {
 
-// A statement after the first that is not an extern declaration is parsed
-// behind this, so that the grammar sees it where the document has it: an
-// `extern` there is out of place.
+// A statement after the first is parsed behind one of these, so that the
+// grammar sees it where the document has it: after a statement (a failure at
+// the very start of the input is reported differently), and after an
+// assignment or requirement, where an `extern` is out of place.
+constexpr std::string_view kAmongExternsPrefix = "extern $a;";
 constexpr std::string_view kAfterExternsPrefix = "$a=1;";
 
 struct NameHash {
@@ -85,16 +87,17 @@ class StatementChecker {
     std::string prefixed;
     std::string_view input = statement_text;
     std::size_t offset = 0;
-    if (!in_externs_) {
-      prefixed.reserve(kAfterExternsPrefix.size() + statement_text.size());
-      prefixed += kAfterExternsPrefix;
+    if (span.begin > 0) {
+      const std::string_view prefix = in_externs_ ? kAmongExternsPrefix : kAfterExternsPrefix;
+      prefixed.reserve(prefix.size() + statement_text.size());
+      prefixed += prefix;
       prefixed += statement_text;
       input = prefixed;
-      offset = kAfterExternsPrefix.size();
+      offset = prefix.size();
     }
     auto parsed = parse_document_tree(input);
     if (!parsed) {
-      report(parsed.error(), span, index, offset);
+      report(parsed.error(), span, index, offset, std::nullopt);
       return;
     }
     const ParseTree tree = std::move(*parsed);
@@ -102,7 +105,7 @@ class StatementChecker {
       throw InternalFault("a parsed statement has no file node");
     }
     const ParseNode file = *tree.top_level().begin();
-    bool skipped_prefix = in_externs_;
+    bool skipped_prefix = offset == 0;
     for (ParseNode child : file.children()) {
       if (!skipped_prefix) {
         skipped_prefix = true;
@@ -144,7 +147,7 @@ class StatementChecker {
       }
       return;
     }
-    report(built.error(), span, index, offset);
+    report(built.error(), span, index, offset, rule);
     stopped_ = builder_.expansion_exhausted();
   }
 
@@ -154,8 +157,9 @@ class StatementChecker {
     }
   }
 
-  void report(const QORError& error, StatementSpan span, std::size_t index, std::size_t offset) {
-    errors_.push_back(StatementError{relocator_.relocate(error, span, offset), index});
+  void report(const QORError& error, StatementSpan span, std::size_t index, std::size_t offset,
+              std::optional<Rule> built_as) {
+    errors_.push_back(StatementError{relocator_.relocate(error, span, offset), index, built_as});
   }
 
   std::string_view text_;

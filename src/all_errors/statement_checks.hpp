@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "all_errors/all_errors.hpp"
+#include "grammar/rule.hpp"
 #include "parser/build_context.hpp"
 #include "parser/error.hpp"
 #include "parser/pipeline.hpp"
@@ -15,6 +17,8 @@ namespace zavuro {
 struct StatementError {
   QORError error;
   std::size_t statement = 0;  // its index among statement_spans(text)
+  // What the statement parsed as, for an error found when building it.
+  std::optional<Rule> built_as;
 };
 
 struct StatementErrors {

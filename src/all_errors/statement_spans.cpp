@@ -1,7 +1,17 @@
 #include "all_errors/statement_spans.hpp"
 
+#include <algorithm>
+
+#include "grammar/utf8_length.hpp"
+
 namespace zavuro {
 namespace {
+
+// Strings and comments step over whole characters as the grammar does, so a
+// stray lead byte takes the byte after it along, be it a quote or a line feed.
+std::size_t after_character(std::string_view text, std::size_t at) {
+  return at + std::min(utf8_length(static_cast<unsigned char>(text[at])), text.size() - at);
+}
 
 // The offset just past the string that opens at `quote`.
 std::size_t string_end(std::string_view text, std::size_t quote) {
@@ -18,15 +28,18 @@ std::size_t string_end(std::string_view text, std::size_t quote) {
       }
       return cursor + 1;
     }
-    ++cursor;
+    cursor = after_character(text, cursor);
   }
   return cursor;
 }
 
 // The offset of the line feed that ends the comment at `slashes`, or the end.
 std::size_t comment_end(std::string_view text, std::size_t slashes) {
-  const std::size_t feed = text.find('\n', slashes);
-  return feed == std::string_view::npos ? text.size() : feed;
+  std::size_t cursor = slashes;
+  while (cursor < text.size() && text[cursor] != '\n') {
+    cursor = after_character(text, cursor);
+  }
+  return cursor;
 }
 
 }  // namespace
