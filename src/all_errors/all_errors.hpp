@@ -30,10 +30,25 @@ std::vector<QORError> all_document_errors(std::string_view text, const ExternalV
                                           std::size_t external_text_bytes,
                                           AllErrorsOptions options = {});
 
+// An error with the statement it was found in: the bytes [statement_begin,
+// statement_end) of the text, the statement's ';' included. For an error
+// without a location, that is the only place it has.
+struct DocumentError {
+  QORError error;
+  std::size_t statement_begin = 0;
+  std::size_t statement_end = 0;
+};
+
+// all_document_errors with the statement of each error.
+std::vector<DocumentError> all_document_errors_in_statements(std::string_view text,
+                                                             const ExternalValues& externals,
+                                                             std::size_t external_text_bytes,
+                                                             AllErrorsOptions options = {});
+
 // The same with the floor of the expansion limit moved, as
 // parse_file_with_expansion_minimum does, so that tests reach the limit with
 // small documents.
-std::vector<QORError> all_document_errors_with_expansion_minimum(
+std::vector<DocumentError> all_document_errors_with_expansion_minimum(
     std::string_view text, const ExternalValues& externals, std::size_t external_text_bytes,
     AllErrorsOptions options, std::size_t minimum_expansion_limit);
 

@@ -159,7 +159,7 @@ class StatementChecker {
 
   void report(const QORError& error, StatementSpan span, std::size_t index, std::size_t offset,
               std::optional<Rule> built_as) {
-    errors_.push_back(StatementError{relocator_.relocate(error, span, offset), index, built_as});
+    errors_.push_back(StatementError{relocator_.relocate(error, span, offset), index, span, built_as});
   }
 
   std::string_view text_;

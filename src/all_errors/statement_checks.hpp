@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "all_errors/all_errors.hpp"
+#include "all_errors/statement_spans.hpp"
 #include "grammar/rule.hpp"
 #include "parser/build_context.hpp"
 #include "parser/error.hpp"
@@ -17,6 +18,7 @@ namespace zavuro {
 struct StatementError {
   QORError error;
   std::size_t statement = 0;  // its index among statement_spans(text)
+  StatementSpan span;
   // What the statement parsed as, for an error found when building it.
   std::optional<Rule> built_as;
 };

@@ -162,7 +162,10 @@ TEST(AllErrors, ExpansionLimitStopsThePass) {
       "$a = [MATH 1234, MATH 1235];\n$n = [$nope];\n$b = [$a, $a, $a, $a];\n"
       "$c = [$b, $b, $b, $b];\n$d = [$c, $c, $c, $c];\n$e = [$d, $d, $d, $d];\n"
       "$f = [$e, $e, $e, $e];\n$g = [$nope];";
-  const auto errors = all_document_errors_with_expansion_minimum(text, {}, 0, {}, 30);
+  std::vector<QORError> errors;
+  for (DocumentError& error : all_document_errors_with_expansion_minimum(text, {}, 0, {}, 30)) {
+    errors.push_back(std::move(error.error));
+  }
   EXPECT_EQ(briefs(errors), (std::vector<std::string>{
                                 "2:7-2:12 undefined variable `$nope`",
                                 "7:7-7:9 document expands too much: variables are copied into "
