@@ -165,9 +165,8 @@ std::string file_output(const CheckedFile& file, CheckFormat format, bool verbos
       if (file.status != Status::Invalid) {
         return human_output(file, verbose);
       }
-      return each_error(file, [&](const ErrorSummary& error) {
-        return concise_error_report(file.name, error);
-      });
+      return each_error(
+          file, [&](const ErrorSummary& error) { return concise_error_report(file.name, error); });
     case CheckFormat::Json:
       return json_output(file, all_errors);
     case CheckFormat::Github:

@@ -17,7 +17,7 @@ struct CheckedFile {
 
   std::string name;
   Status status = Status::Valid;
-  ErrorSummary error;   // for Invalid: the first error
+  ErrorSummary error;  // for Invalid: the first error
   // With every error asked for: those after the first.
   std::vector<ErrorSummary> later_errors;
   std::string problem;  // for Unreadable and Faulted: one line for standard error

@@ -37,8 +37,8 @@ std::vector<PlacedFailure> DocumentParser::all_errors(std::string_view text) con
   const zavuro::ExternalValues no_externals;
   for (zavuro::DocumentError& error : zavuro::all_document_errors_in_statements(
            text, externals_ ? **externals_ : no_externals, extern_text_bytes_)) {
-    failures.push_back(PlacedFailure{DocumentFailure(std::move(error.error)),
-                                     error.statement_begin, error.statement_end});
+    failures.push_back(PlacedFailure{DocumentFailure(std::move(error.error)), error.statement_begin,
+                                     error.statement_end});
   }
   return failures;
 }

@@ -111,8 +111,7 @@ std::vector<DocumentError> all_document_errors_with_expansion_minimum(
     std::string_view text, const ExternalValues& externals, std::size_t external_text_bytes,
     AllErrorsOptions options, std::size_t minimum_expansion_limit) {
   return with_enough_stack([&] {
-    return document_errors(text, externals, external_text_bytes, options,
-                           minimum_expansion_limit);
+    return document_errors(text, externals, external_text_bytes, options, minimum_expansion_limit);
   });
 }
 

@@ -56,10 +56,10 @@ QORError ErrorRelocator::relocate(const QORError& error, StatementSpan statement
       return link;
     }
     const Diagnostic& old = located->diagnostic;
-    Diagnostic moved =
-        old.end ? make_stretch_diagnostic(window_text, in_window(old.start), in_window(*old.end),
-                                          old.message)
-                : make_point_diagnostic(window_text, in_window(old.start), old.message);
+    Diagnostic moved = old.end
+                           ? make_stretch_diagnostic(window_text, in_window(old.start),
+                                                     in_window(*old.end), old.message)
+                           : make_point_diagnostic(window_text, in_window(old.start), old.message);
     moved.start += window.begin;
     moved.start_line += lines_before;
     if (moved.end) {

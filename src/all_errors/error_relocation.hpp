@@ -18,8 +18,7 @@ class ErrorRelocator {
 
   // `error` was found in an input whose byte `statement_offset` is the
   // first byte of `statement`.
-  QORError relocate(const QORError& error, StatementSpan statement,
-                    std::size_t statement_offset);
+  QORError relocate(const QORError& error, StatementSpan statement, std::size_t statement_offset);
 
  private:
   // The number of line feeds before `offset`. Cheap when offsets come in

@@ -54,8 +54,7 @@ bool reads_unknown(const ParseNode& statement, const NameSet& unknown) {
     index = records[index].subtree_end;
   }
   for (; index < records[statement.index()].subtree_end; ++index) {
-    if (records[index].rule == Rule::variable &&
-        unknown.contains(ParseNode(&tree, index).text())) {
+    if (records[index].rule == Rule::variable && unknown.contains(ParseNode(&tree, index).text())) {
       return true;
     }
   }
@@ -64,13 +63,11 @@ bool reads_unknown(const ParseNode& statement, const NameSet& unknown) {
 
 class StatementChecker {
  public:
-  StatementChecker(std::string_view text, ExternalValues externals,
-                   std::size_t external_text_bytes, UnprovidedExterns unprovided,
-                   std::size_t minimum_expansion_limit)
+  StatementChecker(std::string_view text, ExternalValues externals, std::size_t external_text_bytes,
+                   UnprovidedExterns unprovided, std::size_t minimum_expansion_limit)
       : text_(text),
         unprovided_(unprovided),
-        builder_(std::move(externals), text.size() + external_text_bytes,
-                 minimum_expansion_limit),
+        builder_(std::move(externals), text.size() + external_text_bytes, minimum_expansion_limit),
         relocator_(text) {}
 
   StatementErrors run() {
@@ -159,7 +156,8 @@ class StatementChecker {
 
   void report(const QORError& error, StatementSpan span, std::size_t index, std::size_t offset,
               std::optional<Rule> built_as) {
-    errors_.push_back(StatementError{relocator_.relocate(error, span, offset), index, span, built_as});
+    errors_.push_back(
+        StatementError{relocator_.relocate(error, span, offset), index, span, built_as});
   }
 
   std::string_view text_;

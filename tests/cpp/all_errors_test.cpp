@@ -107,7 +107,8 @@ TEST(AllErrors, MultiErrorDocuments) {
        {"2:7-2:12 undefined variable `$nope`", "3:7-3:9 undefined variable `$c`",
         "5:15-5:17 undefined variable `$b`"}},
       {"an error without a location",
-       "SELECT 99999 FROM [MATH 1234] : \"x\";\nSELECT 1 FROM $z : \"y\";", kError,
+       "SELECT 99999 FROM [MATH 1234] : \"x\";\nSELECT 1 FROM $z : \"y\";",
+       kError,
        {"number too large to fit in target type", "2:15-2:17 undefined variable `$z`"}},
       {"CRLF line ends",
        "$a = ;\r\n\r\n  SELECT 1 FROM $a : \"x\";\r\n$b = [\r\n  $c];",
@@ -117,8 +118,7 @@ TEST(AllErrors, MultiErrorDocuments) {
       {"a missing ';' merges two statements",
        "$a = 1\n$b = 2;\nSELECT 1 FROM [$b] : \"x\";",
        kError,
-       {"1:6 expected quantity_many, XYZ, or selector_list",
-        "3:16-3:18 undefined variable `$b`"}},
+       {"1:6 expected quantity_many, XYZ, or selector_list", "3:16-3:18 undefined variable `$b`"}},
       {"a ';' in a string or a comment ends no statement",
        "$s = \"a;b\"; // c;d\nSELECT 1 FROM [$t] : $s;\n$u = \"open;\nSELECT 2 FROM [$u] : \"y\";",
        kError,
@@ -134,12 +134,17 @@ TEST(AllErrors, MultiErrorDocuments) {
        kUnknown,
        {"5:7-5:12 undefined variable `$gone`", "6:16-6:18 undefined variable `$k`"}},
       {"an assignment makes an unknown variable known",
-       "extern $u;\n$u = 1;\nSELECT 1 FROM [$u] : \"x\";", kUnknown,
+       "extern $u;\n$u = 1;\nSELECT 1 FROM [$u] : \"x\";",
+       kUnknown,
        {"3:16-3:18 expected selector, found quantity (`$u`)"}},
       {"a tainted target loses its old value",
-       "extern $u;\n$a = 1;\n$a = [$u];\nSELECT 1 FROM [$a] : \"x\";", kUnknown, {}},
+       "extern $u;\n$a = 1;\n$a = [$u];\nSELECT 1 FROM [$a] : \"x\";",
+       kUnknown,
+       {}},
       {"syntax errors are reported with unknown externs",
-       "extern $u;\nSELECT 1 FROM [$u] : \"x\"\n", kUnknown, {"2:16 expected statement"}},
+       "extern $u;\nSELECT 1 FROM [$u] : \"x\"\n",
+       kUnknown,
+       {"2:16 expected statement"}},
   };
   for (const MultiErrorCase& test : cases) {
     SCOPED_TRACE(test.name);
@@ -252,7 +257,8 @@ QORError without_shown_lines(const QORError& error, bool columns) {
 }
 
 bool is_ascii(std::string_view text) {
-  return std::ranges::all_of(text, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+  return std::ranges::all_of(text,
+                             [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
 }
 
 TEST(AllErrors, FirstErrorIsTheLibrarysAndTheStatementPassFindsIt) {
@@ -267,8 +273,8 @@ TEST(AllErrors, FirstErrorIsTheLibrarysAndTheStatementPassFindsIt) {
       continue;
     }
     ASSERT_EQ(errors.front(), library.error());
-    const StatementErrors pass = statement_errors(text, {}, 0, UnprovidedExterns::Error,
-                                                  ExpansionBudget::kMinimumLimit);
+    const StatementErrors pass =
+        statement_errors(text, {}, 0, UnprovidedExterns::Error, ExpansionBudget::kMinimumLimit);
     EXPECT_EQ(pass.errors.size(), errors.size());
     EXPECT_TRUE(std::ranges::any_of(
         pass.errors, [&](const StatementError& found) { return found.error == library.error(); }));
@@ -283,8 +289,8 @@ TEST(AllErrors, EachErrorIsTheLibrarysWithEarlierFailuresBlanked) {
   int later_errors = 0;
   for (std::uint32_t seed = 0; seed < 3000; ++seed) {
     const std::string text = document_with_errors(seed);
-    const StatementErrors pass = statement_errors(text, {}, 0, UnprovidedExterns::Error,
-                                                  ExpansionBudget::kMinimumLimit);
+    const StatementErrors pass =
+        statement_errors(text, {}, 0, UnprovidedExterns::Error, ExpansionBudget::kMinimumLimit);
     std::vector<StatementError> failed;
     for (const StatementError& found : pass.errors) {
       const std::string before = earlier_failures_taken_out(text, failed, found.statement);
