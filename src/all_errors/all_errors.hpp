@@ -24,8 +24,14 @@ struct AllErrorsOptions {
 // the statements before bound (a statement that failed binds nothing), and
 // reports each further error as the library would report it there. With every
 // extern given a value (or UnprovidedExterns::Error), the first error is
-// exactly the one parse_file_with_externals returns. Empty for a valid
-// document. Work is in proportion to the document's size.
+// exactly the one parse_file_with_externals returns; the others follow in the
+// order of the statements they lie in (after a syntax error, that includes the
+// statements before it, which the library did not check). Nothing after an
+// error that refuses the whole document (it expands too much) is checked. With
+// UnprovidedExterns::Unknown, a statement that uses an unknown variable is not
+// reported, and an assignment that fails so makes its variable unknown.
+// docs/all-errors.md tells the whole story. Empty for a valid document. Work
+// is in proportion to the document's size.
 std::vector<QORError> all_document_errors(std::string_view text, const ExternalValues& externals,
                                           std::size_t external_text_bytes,
                                           AllErrorsOptions options = {});

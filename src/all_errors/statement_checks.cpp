@@ -1,5 +1,6 @@
 #include "all_errors/statement_checks.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
