@@ -12,6 +12,7 @@
 #include "extern_options.hpp"
 #include "input_paths.hpp"
 #include "input_text.hpp"
+#include "later_error_summary.hpp"
 #include "output.hpp"
 #include "parallel_for.hpp"
 #include "parser/declared_externs.hpp"
@@ -25,14 +26,16 @@ struct CheckArguments {
   std::vector<std::string> files;
   bool verbose = false;
   bool quiet = false;
+  bool all_errors = false;
   std::string format = "human";
   ExternArguments externs;
 };
 
 // Checks one input; when the run has extern values, also notes in `declared`
 // the names the document declares extern, if its text parses.
+// With `all_errors`, every error of an invalid document is summarized.
 CheckedFile check_file(const InputPath& input, const DocumentParser& parser, bool with_externs,
-                       std::optional<std::vector<std::string>>& declared) {
+                       bool all_errors, std::optional<std::vector<std::string>>& declared) {
   CheckedFile file;
   file.name = input_display_name(input.argument);
   try {
@@ -44,6 +47,22 @@ CheckedFile check_file(const InputPath& input, const DocumentParser& parser, boo
     }
     if (with_externs) {
       declared = zavuro::declared_extern_names(*text);
+    }
+    if (all_errors) {
+      std::vector<PlacedFailure> failures = parser.all_errors(*text);
+      if (!failures.empty()) {
+        file.status = CheckedFile::Status::Invalid;
+        // The first is summarized exactly as without every error asked for.
+        file.error = summarize(failures.front().failure, *text);
+        LaterErrorSummaries later(*text);
+        for (std::size_t index = 1; index < failures.size(); ++index) {
+          const PlacedFailure& failure = failures[index];
+          file.later_errors.push_back(later.summarize(std::get<zavuro::QORError>(failure.failure),
+                                                      failure.statement_begin,
+                                                      failure.statement_end));
+        }
+      }
+      return file;
     }
     auto document = parser.parse(*text);
     if (!document) {
@@ -113,14 +132,15 @@ int run_check(const CheckArguments& arguments) {
   std::vector<CheckedFile> files(inputs.inputs.size());
   std::vector<std::optional<std::vector<std::string>>> declared(files.size());
   parallel_for(files.size(), [&](std::size_t i) {
-    files[i] = check_file(inputs.inputs[i], parser, extern_texts->has_value(), declared[i]);
+    files[i] = check_file(inputs.inputs[i], parser, extern_texts->has_value(), arguments.all_errors,
+                          declared[i]);
   });
   if (*extern_texts && !files.empty() && !arguments.quiet) {
     warn_of_unused_externs(**extern_texts, files, declared);
   }
 
   for (const CheckedFile& file : files) {
-    write_output(file_output(file, format, arguments.verbose));
+    write_output(file_output(file, format, arguments.verbose, arguments.all_errors));
     if (!file.problem.empty()) {
       write_error_line(file.problem);
     }
@@ -151,6 +171,8 @@ void add_check_command(CLI::App& program, int& status) {
       ->add_flag("-q,--quiet", arguments->quiet,
                  "Print only the reports of invalid files and errors, no summary")
       ->excludes(verbose);
+  command->add_flag("--all-errors", arguments->all_errors,
+                    "Show every error of each invalid file, not only the first");
   command
       ->add_option("--format", arguments->format,
                    "human (default), concise (FILE:LINE:COL: MESSAGE and a help line per invalid "

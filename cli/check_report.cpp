@@ -12,9 +12,21 @@ namespace {
 
 using Status = CheckedFile::Status;
 
+// The report of each error of an invalid file, in order.
+template <typename Report>
+std::string each_error(const CheckedFile& file, Report report) {
+  std::string text = report(file.error);
+  for (const ErrorSummary& error : file.later_errors) {
+    text += report(error);
+  }
+  return text;
+}
+
 std::string human_output(const CheckedFile& file, bool verbose) {
   if (file.status == Status::Invalid) {
-    return human_error_report(file.name, file.error) + "\n";
+    return each_error(file, [&](const ErrorSummary& error) {
+      return human_error_report(file.name, error) + "\n";
+    });
   }
   if (file.status == Status::Valid && verbose) {
     return file.name + ": ok\n";
@@ -32,7 +44,28 @@ void optional_number(zavuro::JsonWriter& json, std::string_view key,
   }
 }
 
-std::string json_output(const CheckedFile& file) {
+// The members that describe one error.
+void error_members(zavuro::JsonWriter& json, const ErrorSummary& error) {
+  const std::optional<ErrorLocation>& location = error.location;
+  optional_number(json, "line", location ? std::optional(location->line) : std::nullopt);
+  optional_number(json, "column", location ? std::optional(location->column) : std::nullopt);
+  optional_number(json, "end_line", location ? location->end_line : std::nullopt);
+  optional_number(json, "end_column", location ? location->end_column : std::nullopt);
+  json.key("message");
+  json.string_value(error.message);
+  json.key("report");
+  json.string_value(error.report);
+  json.key("hint");
+  if (std::optional<std::string> hint = help_text(error)) {
+    json.string_value(*hint);
+  } else {
+    json.null_value();
+  }
+}
+
+// The first error stays in the members of the file's object, as without
+// every error asked for; "errors" holds each error, the first included.
+std::string json_output(const CheckedFile& file, bool all_errors) {
   if (file.status != Status::Valid && file.status != Status::Invalid) {
     return "";
   }
@@ -43,21 +76,20 @@ std::string json_output(const CheckedFile& file) {
   json.key("ok");
   json.bool_value(file.status == Status::Valid);
   if (file.status == Status::Invalid) {
-    const std::optional<ErrorLocation>& location = file.error.location;
-    optional_number(json, "line", location ? std::optional(location->line) : std::nullopt);
-    optional_number(json, "column", location ? std::optional(location->column) : std::nullopt);
-    optional_number(json, "end_line", location ? location->end_line : std::nullopt);
-    optional_number(json, "end_column", location ? location->end_column : std::nullopt);
-    json.key("message");
-    json.string_value(file.error.message);
-    json.key("report");
-    json.string_value(file.error.report);
-    json.key("hint");
-    if (std::optional<std::string> hint = help_text(file.error)) {
-      json.string_value(*hint);
-    } else {
-      json.null_value();
+    error_members(json, file.error);
+  }
+  if (all_errors) {
+    json.key("errors");
+    json.begin_array();
+    if (file.status == Status::Invalid) {
+      each_error(file, [&](const ErrorSummary& error) {
+        json.begin_object();
+        error_members(json, error);
+        json.end_object();
+        return std::string();
+      });
     }
+    json.end_array();
   }
   json.end_object();
   std::expected<std::string, std::string> text = std::move(json).finish();
@@ -96,12 +128,9 @@ std::string github_escaped(std::string_view text, bool property) {
   return escaped;
 }
 
-std::string github_output(const CheckedFile& file) {
-  if (file.status != Status::Invalid) {
-    return "";
-  }
-  std::string line = "::error file=" + github_escaped(file.name, true);
-  if (const std::optional<ErrorLocation>& location = file.error.location) {
+std::string github_annotation(const std::string& name, const ErrorSummary& error) {
+  std::string line = "::error file=" + github_escaped(name, true);
+  if (const std::optional<ErrorLocation>& location = error.location) {
     line += ",line=" + std::to_string(location->line) + ",col=" + std::to_string(location->column);
     if (location->end_line && location->end_column) {
       // GitHub takes the column of the last character; the stretch's end
@@ -110,7 +139,15 @@ std::string github_output(const CheckedFile& file) {
               ",endColumn=" + std::to_string(*location->end_column - 1);
     }
   }
-  return line + "::" + github_escaped(file.error.message, false) + "\n";
+  return line + "::" + github_escaped(error.message, false) + "\n";
+}
+
+std::string github_output(const CheckedFile& file) {
+  if (file.status != Status::Invalid) {
+    return "";
+  }
+  return each_error(file,
+                    [&](const ErrorSummary& error) { return github_annotation(file.name, error); });
 }
 
 std::string files_text(std::size_t count) {
@@ -119,15 +156,19 @@ std::string files_text(std::size_t count) {
 
 }  // namespace
 
-std::string file_output(const CheckedFile& file, CheckFormat format, bool verbose) {
+std::string file_output(const CheckedFile& file, CheckFormat format, bool verbose,
+                        bool all_errors) {
   switch (format) {
     case CheckFormat::Human:
       return human_output(file, verbose);
     case CheckFormat::Concise:
-      return file.status == Status::Invalid ? concise_error_report(file.name, file.error)
-                                            : human_output(file, verbose);
+      if (file.status != Status::Invalid) {
+        return human_output(file, verbose);
+      }
+      return each_error(
+          file, [&](const ErrorSummary& error) { return concise_error_report(file.name, error); });
     case CheckFormat::Json:
-      return json_output(file);
+      return json_output(file, all_errors);
     case CheckFormat::Github:
       return github_output(file);
   }

@@ -17,12 +17,17 @@ struct CheckedFile {
 
   std::string name;
   Status status = Status::Valid;
-  ErrorSummary error;   // for Invalid
+  ErrorSummary error;  // for Invalid: the first error
+  // With every error asked for: those after the first.
+  std::vector<ErrorSummary> later_errors;
   std::string problem;  // for Unreadable and Faulted: one line for standard error
 };
 
-// What one file's result prints on standard output (possibly nothing).
-std::string file_output(const CheckedFile& file, CheckFormat format, bool verbose);
+// What one file's result prints on standard output (possibly nothing). With
+// `all_errors`, each error of an invalid file is shown as the first is, and
+// the JSON object also lists them all in "errors".
+std::string file_output(const CheckedFile& file, CheckFormat format, bool verbose,
+                        bool all_errors = false);
 
 // The closing line of the human and GitHub formats, e.g.
 // "checked 3 files: 2 valid, 1 invalid".

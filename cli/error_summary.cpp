@@ -43,6 +43,16 @@ std::optional<ErrorLocation> chain_location(const zavuro::QORError& error) {
 
 }  // namespace
 
+ErrorSummary summarize_without_help(const zavuro::QORError& error) {
+  ErrorSummary summary;
+  summary.location = chain_location(error);
+  summary.message = chain_message(error);
+  summary.report = zavuro::report_text(error);
+  summary.headline = link_message(error.links().front());
+  summary.shown_location = summary.location;
+  return summary;
+}
+
 ErrorSummary summarize(const DocumentFailure& failure, std::string_view text) {
   if (const auto* bad_extern = std::get_if<zavuro::ExternTextError>(&failure)) {
     const std::string lead = zavuro::extern_failure_lead(bad_extern->name);
@@ -53,12 +63,7 @@ ErrorSummary summarize(const DocumentFailure& failure, std::string_view text) {
     return summary;
   }
   const auto& error = std::get<zavuro::QORError>(failure);
-  ErrorSummary summary;
-  summary.location = chain_location(error);
-  summary.message = chain_message(error);
-  summary.report = zavuro::report_text(error);
-  summary.headline = link_message(error.links().front());
-  summary.shown_location = summary.location;
+  ErrorSummary summary = summarize_without_help(error);
   if (!summary.shown_location) {
     if (std::optional<zavuro::TextPlace> number = zavuro::too_large_number_place(text, error)) {
       summary.shown_location =

@@ -40,4 +40,8 @@ struct ErrorSummary {
 // `text` is the document that failed.
 ErrorSummary summarize(const DocumentFailure& failure, std::string_view text);
 
+// What the error alone gives: its location (also the shown one), message,
+// report and headline; no help.
+ErrorSummary summarize_without_help(const zavuro::QORError& error);
+
 }  // namespace qor_cli

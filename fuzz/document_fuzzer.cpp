@@ -1,12 +1,15 @@
-// Whole documents: parse and build, then every rendering of the outcome, and
-// the help the command line gives for a failure.
+// Whole documents: parse and build, then every rendering of the outcome, the
+// help the command line gives for a failure, and every error of the document.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
+#include "all_errors/all_errors.hpp"
 #include "fuzz_laws.hpp"
 #include "hints/hint.hpp"
 #include "parser/pipeline.hpp"
@@ -24,6 +27,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::optional<std::string> help = zavuro::expected_help(text, outcome.error());
     fuzz::require(!help || help->starts_with("expected "), "plain words say what was expected");
+  }
+  const std::vector<zavuro::QORError> errors = zavuro::all_document_errors(text, {}, 0);
+  fuzz::require(errors.empty() == outcome.has_value(), "a document has errors when it fails");
+  fuzz::require(outcome || errors.front() == outcome.error(),
+                "the first of every error is the library's error");
+  for (zavuro::UnprovidedExterns unprovided :
+       {zavuro::UnprovidedExterns::Error, zavuro::UnprovidedExterns::Unknown}) {
+    for (const zavuro::DocumentError& error :
+         zavuro::all_document_errors_in_statements(text, {}, 0, {unprovided})) {
+      fuzz::require(error.statement_begin <= error.statement_end && error.statement_end <= size,
+                    "an error's statement lies in the text");
+      for (const zavuro::ErrorLink& link : error.error.links()) {
+        if (const auto* located = std::get_if<zavuro::LocatedLink>(&link)) {
+          fuzz::require(located->diagnostic.end.value_or(located->diagnostic.start) <= size,
+                        "an error lies in the text");
+        }
+      }
+    }
   }
   const fuzz::Rendering second = fuzz::render(zavuro::parse_file(text), utf8);
   fuzz::require(first == second, "the same document gives the same outcome twice");

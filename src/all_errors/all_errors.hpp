@@ -24,10 +24,38 @@ struct AllErrorsOptions {
 // the statements before bound (a statement that failed binds nothing), and
 // reports each further error as the library would report it there. With every
 // extern given a value (or UnprovidedExterns::Error), the first error is
-// exactly the one parse_file_with_externals returns. Empty for a valid
-// document. Work is in proportion to the document's size.
+// exactly the one parse_file_with_externals returns; the others follow in the
+// order of the statements they lie in (after a syntax error, that includes the
+// statements before it, which the library did not check). Nothing after an
+// error that refuses the whole document (it expands too much) is checked. With
+// UnprovidedExterns::Unknown, a statement that uses an unknown variable is not
+// reported, and an assignment that fails so makes its variable unknown.
+// docs/all-errors.md tells the whole story. Empty for a valid document. Work
+// is in proportion to the document's size.
 std::vector<QORError> all_document_errors(std::string_view text, const ExternalValues& externals,
                                           std::size_t external_text_bytes,
                                           AllErrorsOptions options = {});
+
+// An error with the statement it was found in: the bytes [statement_begin,
+// statement_end) of the text, the statement's ';' included. For an error
+// without a location, that is the only place it has.
+struct DocumentError {
+  QORError error;
+  std::size_t statement_begin = 0;
+  std::size_t statement_end = 0;
+};
+
+// all_document_errors with the statement of each error.
+std::vector<DocumentError> all_document_errors_in_statements(std::string_view text,
+                                                             const ExternalValues& externals,
+                                                             std::size_t external_text_bytes,
+                                                             AllErrorsOptions options = {});
+
+// The same with the floor of the expansion limit moved, as
+// parse_file_with_expansion_minimum does, so that tests reach the limit with
+// small documents.
+std::vector<DocumentError> all_document_errors_with_expansion_minimum(
+    std::string_view text, const ExternalValues& externals, std::size_t external_text_bytes,
+    AllErrorsOptions options, std::size_t minimum_expansion_limit);
 
 }  // namespace zavuro

@@ -33,10 +33,13 @@ class ExpansionBudget {
 
   std::size_t limit() const { return limit_; }
   std::size_t spent() const { return spent_; }
+  // Whether a spend has been refused.
+  bool exhausted() const { return exhausted_; }
 
  private:
   std::size_t limit_;
   std::size_t spent_ = 0;
+  bool exhausted_ = false;
 };
 
 // The limit of a document whose input (its text and the texts of its extern

@@ -14,6 +14,7 @@ ExpansionBudget::ExpansionBudget(std::size_t input_size, std::size_t minimum_lim
 
 std::expected<void, QORError> ExpansionBudget::spend(const ParseNode& node, std::size_t cost) {
   if (cost > limit_ - spent_) {
+    exhausted_ = true;
     return std::unexpected(
         make_located_error(node, "document expands too much: variables are copied into more than " +
                                      std::to_string(limit_) + " selectors and bytes of text"));

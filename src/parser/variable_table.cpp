@@ -18,4 +18,10 @@ void VariableTable::bind(std::string_view name, VariableBinding binding) {
   bindings_.emplace(std::string(name), std::move(binding));
 }
 
+void VariableTable::forget(std::string_view name) {
+  if (auto found = bindings_.find(name); found != bindings_.end()) {
+    bindings_.erase(found);
+  }
+}
+
 }  // namespace zavuro

@@ -20,11 +20,12 @@ struct VariableBinding {
 };
 
 // The variables of one document, keyed by the whole token ("$" included).
-// Only the file builder binds; everything else only looks names up.
+// Only the statement builder binds and forgets; everything else only looks names up.
 class VariableTable {
  public:
   const VariableBinding* find(std::string_view name) const;
   void bind(std::string_view name, VariableBinding binding);
+  void forget(std::string_view name);
 
  private:
   struct NameHash {
