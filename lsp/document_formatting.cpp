@@ -13,8 +13,8 @@ namespace {
 std::string error_line(std::string_view text, const zavuro::QORError& error) {
   const std::string headline = zavuro::link_message(error.links().front());
   if (const zavuro::Diagnostic* diagnostic = zavuro::error_diagnostic(error)) {
-    return std::to_string(diagnostic->start_line) + ":" +
-           std::to_string(diagnostic->start_column) + ": error: " + headline;
+    return std::to_string(diagnostic->start_line) + ":" + std::to_string(diagnostic->start_column) +
+           ": error: " + headline;
   }
   if (std::optional<zavuro::TextPlace> number = zavuro::too_large_number_place(text, error)) {
     return std::to_string(number->position.line) + ":" + std::to_string(number->position.column) +
@@ -26,7 +26,8 @@ std::string error_line(std::string_view text, const zavuro::QORError& error) {
 std::expected<std::string, FeatureError> formatted(std::string_view text) {
   auto layout = zavuro::format_document(text);
   if (!layout) {
-    return std::unexpected(FeatureError{error_codes::kRequestFailed, error_line(text, layout.error())});
+    return std::unexpected(
+        FeatureError{error_codes::kRequestFailed, error_line(text, layout.error())});
   }
   return std::move(*layout);
 }
@@ -106,9 +107,9 @@ FeatureResult format_document_range(std::string_view text, const TextPositions& 
                      "the layout would change text outside the selected lines; format the "
                      "whole document instead"});
   }
-  edits.push_back(
-      {{"range", positions.range(changed_start, changed_end)},
-       {"newText", std::string(after.substr(changed_start, after.size() - kept_end - changed_start))}});
+  edits.push_back({{"range", positions.range(changed_start, changed_end)},
+                   {"newText", std::string(after.substr(
+                                   changed_start, after.size() - kept_end - changed_start))}});
   return edits;
 }
 

@@ -50,9 +50,8 @@ nlohmann::json result_response(const nlohmann::json& id, nlohmann::json result) 
 }
 
 nlohmann::json error_response(const nlohmann::json& id, int code, std::string_view message) {
-  return nlohmann::json{{"jsonrpc", "2.0"},
-                        {"id", id},
-                        {"error", {{"code", code}, {"message", message}}}};
+  return nlohmann::json{
+      {"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
 }
 
 nlohmann::json notification(std::string_view method, nlohmann::json params) {

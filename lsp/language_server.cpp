@@ -101,7 +101,8 @@ void LanguageServer::serve(const Message& message, bool cancelled) {
     send_(error_response(invalid->id, error_codes::kInvalidRequest, invalid->reason));
   } else if (const auto* request = std::get_if<Request>(&message)) {
     if (cancelled) {
-      send_(error_response(request->id, error_codes::kRequestCancelled, "the request was cancelled"));
+      send_(
+          error_response(request->id, error_codes::kRequestCancelled, "the request was cancelled"));
     } else {
       serve_request(*request);
     }

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "document_store.hpp"
-#include "feature_request.hpp"
 #include "extern_configuration.hpp"
+#include "feature_request.hpp"
 #include "json_rpc.hpp"
 #include "text_positions.hpp"
 

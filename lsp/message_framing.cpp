@@ -101,9 +101,8 @@ std::optional<std::expected<std::string, FramingError>> FrameDecoder::next() {
 bool FrameDecoder::resynchronise() {
   const auto found =
       std::search(buffer_.begin() + static_cast<std::ptrdiff_t>(resync_from_), buffer_.end(),
-                  kLengthHeader.begin(), kLengthHeader.end(), [](char x, char y) {
-                    return std::tolower(static_cast<unsigned char>(x)) == y;
-                  });
+                  kLengthHeader.begin(), kLengthHeader.end(),
+                  [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == y; });
   if (found == buffer_.end()) {
     // The start of the header may be among the last bytes.
     const std::size_t keep = std::min(buffer_.size() - resync_from_, kLengthHeader.size() - 1);
@@ -121,10 +120,9 @@ std::optional<std::expected<std::string, FramingError>> FrameDecoder::read_heade
     const std::size_t line_end = buffer_.find('\n', line_start_);
     const std::size_t header_end = line_end == std::string::npos ? buffer_.size() : line_end;
     if (header_end - consumed_ > limits_.header_bytes) {
-      return std::unexpected(
-          refuse("the message header is longer than " + std::to_string(limits_.header_bytes) +
-                     " bytes",
-                 consumed_ + 1));
+      return std::unexpected(refuse(
+          "the message header is longer than " + std::to_string(limits_.header_bytes) + " bytes",
+          consumed_ + 1));
     }
     if (line_end == std::string::npos) {
       return std::nullopt;

@@ -85,7 +85,8 @@ int serve_stdio() {
   LanguageServer server(
       [&](const nlohmann::json& message) {
         if (output_open) {
-          const std::string body = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+          const std::string body =
+              message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
           output_open = write_all(STDOUT_FILENO, frame_message(body));
         }
       },

@@ -143,8 +143,8 @@ std::optional<std::size_t> TextPositions::offset(const nlohmann::json& position)
   std::size_t end = line_content_end(line);
   std::uint64_t counted = 0;
   while (cursor < end) {
-    std::size_t length = std::min(sequence_length(static_cast<unsigned char>(text_[cursor])),
-                                  end - cursor);
+    std::size_t length =
+        std::min(sequence_length(static_cast<unsigned char>(text_[cursor])), end - cursor);
     std::size_t units = units_of(length, encoding_);
     if (counted + units > character) {
       break;
