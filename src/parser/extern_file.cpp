@@ -142,14 +142,16 @@ class ExternFileReader : public nlohmann::json_sax<nlohmann::json> {
 
 std::expected<ExternTexts, ExternFileError> read_extern_file(std::string_view content) {
   if (content.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-    return std::unexpected(ExternFileError{std::string(":").append(line_and_column(content, content.size())),
-                                           "not valid JSON: the file is empty"});
+    return std::unexpected(
+        ExternFileError{std::string(":").append(line_and_column(content, content.size())),
+                        "not valid JSON: the file is empty"});
   }
   ExternTextsBuilder entries;
   ExternFileReader reader(entries);
   if (!nlohmann::json::sax_parse(content, &reader)) {
-    return std::unexpected(ExternFileError{std::string(":").append(line_and_column(content, reader.error_offset())),
-                                           "not valid JSON: " + reader.syntax_error()});
+    return std::unexpected(
+        ExternFileError{std::string(":").append(line_and_column(content, reader.error_offset())),
+                        "not valid JSON: " + reader.syntax_error()});
   }
   if (!reader.top_is_object()) {
     return std::unexpected(
