@@ -44,4 +44,4 @@ pip_install_progress "$venv/bin/python" build/quick-pip.log \
 
 echo "== Python tests on $("$venv/bin/python" --version)"
 # The installed programs are found on PATH, as a user's shell finds them.
-PATH="$PWD/$venv/bin:$PATH" "$venv/bin/python" -m pytest tests -q -p no:cacheprovider
+PATH="$PWD/$venv/bin:$PATH" VAZAZADE_TEST_EDITORS=1 "$venv/bin/python" -m pytest tests -q -p no:cacheprovider

@@ -31,8 +31,8 @@ def test_helix_configuration():
     assert externs == {"$electives": '[TAG("Elective")]'}
 
 
-@pytest.mark.parametrize("marker", ["<!-- language server section -->",
-                                    "<!-- language features section -->"])
-def test_places_for_the_server_sections(marker):
+@pytest.mark.parametrize("heading", ["## The language server",
+                                     "<!-- language features section -->"])
+def test_the_server_sections_are_in_the_guide(heading):
     lines = GUIDE.read_text(encoding="utf-8").splitlines()
-    assert lines.count(marker) == 1
+    assert lines.count(heading) == 1

@@ -1,0 +1,14 @@
+#include "commands.hpp"
+#include "stdio_server.hpp"
+
+namespace qor_cli {
+
+void add_lsp_command(CLI::App& program, int& status) {
+  CLI::App* command = program.add_subcommand(
+      "lsp", "Run the language server for editors, on standard input and output");
+  // Editors pass --stdio; the server speaks on standard input and output only.
+  command->add_flag("--stdio")->description("Talk over standard input and output (the default)");
+  command->callback([&status] { status = qor_lsp::serve_stdio(); });
+}
+
+}  // namespace qor_cli
