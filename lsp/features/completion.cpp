@@ -75,11 +75,9 @@ OpenBracket innermost_bracket(const SourceIndex& index, std::uint32_t first, std
 
 Offer offer_at(const SourceIndex& index, std::uint32_t before) {
   Offer offer;
-  const std::uint32_t statement =
-      before == 0 ? 0 : index.statement_of_token(before - 1);
-  const bool fresh_statement =
-      before == 0 || statement >= index.statements.size() ||
-      index.statements[statement].end_token <= before;
+  const std::uint32_t statement = before == 0 ? 0 : index.statement_of_token(before - 1);
+  const bool fresh_statement = before == 0 || statement >= index.statements.size() ||
+                               index.statements[statement].end_token <= before;
   const std::uint32_t first = fresh_statement ? before : index.statements[statement].first_token;
   const std::uint32_t previous = previous_code(index, before, first);
   if (previous == zavuro::kNoIndex) {
@@ -89,8 +87,8 @@ Offer offer_at(const SourceIndex& index, std::uint32_t before) {
   }
   const SourceToken& token = index.tokens[previous];
   const OpenBracket bracket = innermost_bracket(index, first, before);
-  const bool after_separator = token.is_punctuation('(') || token.is_punctuation(',') ||
-                               token.is_punctuation('[');
+  const bool after_separator =
+      token.is_punctuation('(') || token.is_punctuation(',') || token.is_punctuation('[');
   if (after_separator && bracket.bracket == '(') {
     offer.variables = true;
     offer.departments = true;

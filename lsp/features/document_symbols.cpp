@@ -25,7 +25,8 @@ struct Symbol {
   std::uint32_t selection_end;
 };
 
-std::string requirement_name(const SourceIndex& index, const zavuro::SourceRequirement& requirement) {
+std::string requirement_name(const SourceIndex& index,
+                             const zavuro::SourceRequirement& requirement) {
   if (requirement.description_token != zavuro::kNoIndex) {
     const std::uint32_t token = requirement.description_token;
     std::string name = index.tokens[token].kind == zavuro::SourceTokenKind::String
@@ -36,9 +37,9 @@ std::string requirement_name(const SourceIndex& index, const zavuro::SourceRequi
     }
   }
   // Clients refuse a symbol without a name.
-  return std::string(index.text.substr(
-      index.tokens[requirement.keyword_token].start,
-      requirement.quantity_end - index.tokens[requirement.keyword_token].start));
+  return std::string(
+      index.text.substr(index.tokens[requirement.keyword_token].start,
+                        requirement.quantity_end - index.tokens[requirement.keyword_token].start));
 }
 
 }  // namespace
@@ -55,19 +56,19 @@ FeatureResult document_symbols(const FeatureRequest& request) {
     if (binding < index.bindings.size() && index.bindings[binding].statement == s) {
       const zavuro::VariableBinding& bound = index.bindings[binding++];
       const zavuro::SourceToken& name = index.tokens[bound.name_token];
-      symbols.push_back(Symbol{std::string(index.binding_name(bound)),
-                               bound.is_extern ? "extern" : std::string(index.binding_value(bound).substr(0, 80)),
-                               kVariableSymbol, statement.start, statement.end, name.start,
-                               name.end});
+      symbols.push_back(
+          Symbol{std::string(index.binding_name(bound)),
+                 bound.is_extern ? "extern" : std::string(index.binding_value(bound).substr(0, 80)),
+                 kVariableSymbol, statement.start, statement.end, name.start, name.end});
     } else if (requirement < index.requirements.size() &&
                index.requirements[requirement].statement == s) {
       const zavuro::SourceRequirement& required = index.requirements[requirement++];
       const std::uint32_t named = required.description_token != zavuro::kNoIndex
                                       ? required.description_token
                                       : required.keyword_token;
-      std::string detail(index.text.substr(
-          index.tokens[required.keyword_token].start,
-          required.quantity_end - index.tokens[required.keyword_token].start));
+      std::string detail(
+          index.text.substr(index.tokens[required.keyword_token].start,
+                            required.quantity_end - index.tokens[required.keyword_token].start));
       if (required.priority_token != zavuro::kNoIndex) {
         detail += ", priority " + std::string(index.token_text(required.priority_token));
       }
@@ -78,8 +79,8 @@ FeatureResult document_symbols(const FeatureRequest& request) {
   }
   std::vector<std::size_t> offsets;
   for (const Symbol& symbol : symbols) {
-    offsets.insert(offsets.end(), {symbol.start, symbol.end, symbol.selection_start,
-                                   symbol.selection_end});
+    offsets.insert(offsets.end(),
+                   {symbol.start, symbol.end, symbol.selection_start, symbol.selection_end});
   }
   const PositionTable table(request.text, request.positions, std::move(offsets));
   nlohmann::json result = nlohmann::json::array();

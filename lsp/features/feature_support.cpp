@@ -27,8 +27,8 @@ const zavuro::VariableOccurrence* variable_at(const zavuro::SourceIndex& index,
   return index.occurrence_of_token(*token);
 }
 
-std::vector<const zavuro::VariableOccurrence*> occurrences_of_name(
-    const zavuro::SourceIndex& index, std::uint32_t name) {
+std::vector<const zavuro::VariableOccurrence*> occurrences_of_name(const zavuro::SourceIndex& index,
+                                                                   std::uint32_t name) {
   std::vector<const zavuro::VariableOccurrence*> found;
   for (const zavuro::VariableOccurrence& occurrence : index.occurrences) {
     if (occurrence.name == name) {

@@ -18,12 +18,11 @@ namespace qor_lsp {
 std::expected<std::size_t, FeatureError> request_offset(const FeatureRequest& request);
 
 // The variable token at `offset` (a cursor on it or right after it).
-const zavuro::VariableOccurrence* variable_at(const zavuro::SourceIndex& index,
-                                              std::size_t offset);
+const zavuro::VariableOccurrence* variable_at(const zavuro::SourceIndex& index, std::size_t offset);
 
 // Every occurrence of name number `name`, bindings and uses, in text order.
-std::vector<const zavuro::VariableOccurrence*> occurrences_of_name(
-    const zavuro::SourceIndex& index, std::uint32_t name);
+std::vector<const zavuro::VariableOccurrence*> occurrences_of_name(const zavuro::SourceIndex& index,
+                                                                   std::uint32_t name);
 
 // {"uri": ..., "range": ...}.
 nlohmann::json location(const FeatureRequest& request, const nlohmann::json& range);

@@ -43,8 +43,8 @@ std::string variable_hover(const SourceIndex& index, const zavuro::VariableOccur
 
 std::string function_hover(zavuro::SelectorFunction function) {
   const FunctionEntry& entry = function_entry(function);
-  return joined(
-      {code_block(entry.signature), "\n\nTakes ", entry.arguments, "; chooses ", entry.chooses, "."});
+  return joined({code_block(entry.signature), "\n\nTakes ", entry.arguments, "; chooses ",
+                 entry.chooses, "."});
 }
 
 std::string department_hover(std::string_view code) {
@@ -77,7 +77,8 @@ std::string token_value(const SourceIndex& index, std::uint32_t token) {
   return std::string(text);
 }
 
-std::string requirement_hover(const SourceIndex& index, const zavuro::SourceRequirement& requirement) {
+std::string requirement_hover(const SourceIndex& index,
+                              const zavuro::SourceRequirement& requirement) {
   const std::string_view keyword = index.token_text(requirement.keyword_token);
   std::string quantity(index.text.substr(requirement.quantity_start,
                                          requirement.quantity_end - requirement.quantity_start));

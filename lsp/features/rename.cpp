@@ -79,10 +79,10 @@ FeatureResult rename(const FeatureRequest& request) {
   if (*new_name != index.names[at->name]) {
     for (const zavuro::VariableOccurrence& occurrence : index.occurrences) {
       if (index.names[occurrence.name] == *new_name) {
-        return std::unexpected(FeatureError{
-            error_codes::kRequestFailed,
-            joined({"`", *new_name, "` is already a variable of this document (line ",
-                    std::to_string(human_line(index, occurrence.token)), ")"})});
+        return std::unexpected(
+            FeatureError{error_codes::kRequestFailed,
+                         joined({"`", *new_name, "` is already a variable of this document (line ",
+                                 std::to_string(human_line(index, occurrence.token)), ")"})});
       }
     }
   }

@@ -103,7 +103,8 @@ nlohmann::json encoded_tokens(const FeatureRequest& request, std::size_t from, s
 
 nlohmann::json semantic_tokens_legend() {
   return nlohmann::json{
-      {"tokenTypes", {"keyword", "function", "variable", "namespace", "number", "string", "comment"}},
+      {"tokenTypes",
+       {"keyword", "function", "variable", "namespace", "number", "string", "comment"}},
       {"tokenModifiers", {"declaration", "defaultLibrary"}}};
 }
 

@@ -63,8 +63,9 @@ void gather_comment_folds(SourceIndex& index) {
 void gather_folds(SourceIndex& index) {
   gather_bracket_folds(index);
   gather_comment_folds(index);
-  std::stable_sort(index.folds.begin(), index.folds.end(),
-                   [](const FoldRegion& a, const FoldRegion& b) { return a.start_line < b.start_line; });
+  std::stable_sort(
+      index.folds.begin(), index.folds.end(),
+      [](const FoldRegion& a, const FoldRegion& b) { return a.start_line < b.start_line; });
 }
 
 }  // namespace zavuro::source_index_parts

@@ -19,8 +19,9 @@ SourceIndex index_source(std::string_view text) {
 }
 
 std::uint32_t SourceIndex::first_token_from(std::size_t offset) const {
-  auto found = std::lower_bound(tokens.begin(), tokens.end(), offset,
-                                [](const SourceToken& token, std::size_t at) { return token.start < at; });
+  auto found =
+      std::lower_bound(tokens.begin(), tokens.end(), offset,
+                       [](const SourceToken& token, std::size_t at) { return token.start < at; });
   return static_cast<std::uint32_t>(found - tokens.begin());
 }
 

@@ -163,8 +163,9 @@ class Scanner {
 
   void word() {
     if (slot_ == Slot::ItemStart || slot_ == Slot::Selector) {
-      for (auto [spelling, keyword] : {std::pair{std::string_view("SELECT"), SourceKeyword::Select},
-                                       std::pair{std::string_view("LIMIT"), SourceKeyword::Limit}}) {
+      for (auto [spelling, keyword] :
+           {std::pair{std::string_view("SELECT"), SourceKeyword::Select},
+            std::pair{std::string_view("LIMIT"), SourceKeyword::Limit}}) {
         // A digit may follow at once (the quantity); a letter makes it a name.
         if (starts_with(spelling) && !is_var_start(at(i_ + spelling.size()))) {
           emit_keyword(keyword, spelling.size());
@@ -293,7 +294,7 @@ class Scanner {
         slot_ = Slot::Other;
         return;
       case ',':
-        slot_ = brackets_.empty()          ? Slot::Other
+        slot_ = brackets_.empty()         ? Slot::Other
                 : brackets_.back() == '[' ? Slot::Selector
                                           : Slot::Argument;
         return;

@@ -55,9 +55,7 @@ struct SourceToken {
   bool is_punctuation(char which) const {
     return kind == SourceTokenKind::Punctuation && punctuation() == which;
   }
-  std::string_view text(std::string_view source) const {
-    return source.substr(start, end - start);
-  }
+  std::string_view text(std::string_view source) const { return source.substr(start, end - start); }
 };
 
 }  // namespace zavuro

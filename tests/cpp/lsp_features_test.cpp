@@ -64,10 +64,10 @@ json range(int line, int start, int end) {
 }
 
 const std::string kVariables =
-    "extern $e;\n"                                  // 0
-    "$x = 1;\n"                                     // 1
-    "$x = [$x, $e];\n"                              // 2
-    "SELECT $x FROM TAG(\"a\") : \"d\" : $y;\n";   // 3
+    "extern $e;\n"                                // 0
+    "$x = 1;\n"                                   // 1
+    "$x = [$x, $e];\n"                            // 2
+    "SELECT $x FROM TAG(\"a\") : \"d\" : $y;\n";  // 3
 
 TEST(LspDefinition, LeadsFromAUseToTheLastBindingAboveIt) {
   const Document document(kVariables);
@@ -76,8 +76,7 @@ TEST(LspDefinition, LeadsFromAUseToTheLastBindingAboveIt) {
   EXPECT_EQ(document.ok_at(definition, "$x", 2), line1);  // inside its own rebinding
   EXPECT_EQ(document.ok_at(definition, "$x", 3), line2);
   EXPECT_EQ(document.ok_at(definition, "$x", 1), line2);  // a binding leads to itself
-  EXPECT_EQ(document.ok_at(definition, "$e", 1),
-            (json{{"uri", kUri}, {"range", range(0, 7, 9)}}));
+  EXPECT_EQ(document.ok_at(definition, "$e", 1), (json{{"uri", kUri}, {"range", range(0, 7, 9)}}));
   // Right after the name, before a comma, still the variable.
   EXPECT_EQ(document.ok(definition, {{"position", document.at("$x, ", 0, 2)}}), line1);
   EXPECT_EQ(document.ok_at(definition, "$y"), json());
@@ -99,21 +98,20 @@ TEST(LspReferences, ListsEveryOccurrenceOfTheName) {
     }
     return ranges;
   };
-  EXPECT_EQ(lines_of(true), (std::vector<json>{range(1, 0, 2), range(2, 0, 2), range(2, 6, 8),
-                                               range(3, 7, 9)}));
+  EXPECT_EQ(lines_of(true),
+            (std::vector<json>{range(1, 0, 2), range(2, 0, 2), range(2, 6, 8), range(3, 7, 9)}));
   EXPECT_EQ(lines_of(false), (std::vector<json>{range(2, 6, 8), range(3, 7, 9)}));
   EXPECT_EQ(document.ok_at(references, "TAG"), json());
 }
 
 TEST(LspRename, RenamesEveryBindingAndUse) {
   const Document document(kVariables);
-  const json expected = {
-      {"changes",
-       {{std::string(kUri),
-         {{{"range", range(1, 0, 2)}, {"newText", "$total"}},
-          {{"range", range(2, 0, 2)}, {"newText", "$total"}},
-          {{"range", range(2, 6, 8)}, {"newText", "$total"}},
-          {{"range", range(3, 7, 9)}, {"newText", "$total"}}}}}}};
+  const json expected = {{"changes",
+                          {{std::string(kUri),
+                            {{{"range", range(1, 0, 2)}, {"newText", "$total"}},
+                             {{"range", range(2, 0, 2)}, {"newText", "$total"}},
+                             {{"range", range(2, 6, 8)}, {"newText", "$total"}},
+                             {{"range", range(3, 7, 9)}, {"newText", "$total"}}}}}}};
   // With or without the "$".
   EXPECT_EQ(document.ok(rename, {{"position", document.at("$x", 3)}, {"newName", "$total"}}),
             expected);
@@ -130,12 +128,13 @@ TEST(LspRename, RefusesABadNameAndAClash) {
     std::string_view new_name;
     int code;
   };
-  for (const Case& c : {Case{"1x", error_codes::kInvalidParams}, Case{"$", error_codes::kInvalidParams},
-                        Case{"", error_codes::kInvalidParams}, Case{"$a-b", error_codes::kInvalidParams},
-                        Case{"$$a", error_codes::kInvalidParams}, Case{"caf\xC3\xA9", error_codes::kInvalidParams},
-                        Case{"$e", error_codes::kRequestFailed}, Case{"e", error_codes::kRequestFailed},
-                        // Used, if bound nowhere: renaming into it would join the two.
-                        Case{"$y", error_codes::kRequestFailed}}) {
+  for (const Case& c :
+       {Case{"1x", error_codes::kInvalidParams}, Case{"$", error_codes::kInvalidParams},
+        Case{"", error_codes::kInvalidParams}, Case{"$a-b", error_codes::kInvalidParams},
+        Case{"$$a", error_codes::kInvalidParams}, Case{"caf\xC3\xA9", error_codes::kInvalidParams},
+        Case{"$e", error_codes::kRequestFailed}, Case{"e", error_codes::kRequestFailed},
+        // Used, if bound nowhere: renaming into it would join the two.
+        Case{"$y", error_codes::kRequestFailed}}) {
     FeatureResult result =
         document.call(rename, {{"position", document.at("$x")}, {"newName", c.new_name}});
     ASSERT_FALSE(result.has_value()) << c.new_name;
@@ -154,8 +153,8 @@ TEST(LspRename, RefusesABadNameAndAClash) {
 // UTF-8; non-ASCII text in strings and comments comes before the names.
 TEST(LspPositions, CountColumnsInTheSessionsEncoding) {
   const std::string text = "$s = \"\xF0\x9F\x98\x80\xC3\xA9\"; $t = $s; // \xC3\xA9\n$u = $s;";
-  for (auto [encoding, column] : {std::pair{PositionEncoding::Utf16, 17},
-                                  std::pair{PositionEncoding::Utf8, 20}}) {
+  for (auto [encoding, column] :
+       {std::pair{PositionEncoding::Utf16, 17}, std::pair{PositionEncoding::Utf8, 20}}) {
     const Document document(text, encoding);
     json found = document.ok(references, {{"position", document.at("$s", 2)},
                                           {"context", {{"includeDeclaration", false}}}});
@@ -169,7 +168,9 @@ TEST(LspPositions, CountColumnsInTheSessionsEncoding) {
 }
 
 TEST(LspPositions, TheTableAgreesWithTextPositionsEverywhere) {
-  const std::string text = "a\xC3\xA9\xF0\x9F\x98\x80 b\r\nc\rd\n\xE2\x82\xAC\xFF" "e\n";
+  const std::string text =
+      "a\xC3\xA9\xF0\x9F\x98\x80 b\r\nc\rd\n\xE2\x82\xAC\xFF"
+      "e\n";
   for (PositionEncoding encoding : {PositionEncoding::Utf16, PositionEncoding::Utf8}) {
     TextPositions positions(text, encoding);
     std::vector<std::size_t> offsets;
@@ -259,7 +260,8 @@ TEST(LspCompletion, OffersWhatFitsTheCursor) {
   EXPECT_TRUE(labels(completion_at(document, "TAG(MATH", 4)).contains("MATH"));
 
   auto selector = labels(completion_at(document, "FROM  :", 5));
-  for (std::string_view expected : {"CLASS", "RANGE_DIST", "PLACEMENT", "SELECT", "CHEM", "$core"}) {
+  for (std::string_view expected :
+       {"CLASS", "RANGE_DIST", "PLACEMENT", "SELECT", "CHEM", "$core"}) {
     EXPECT_TRUE(selector.contains(std::string(expected))) << expected;
   }
   EXPECT_FALSE(selector.contains("LIMIT"));
@@ -315,15 +317,15 @@ TEST(LspDocumentSymbols, NameRequirementsAndVariables) {
 
 TEST(LspFoldingRanges, FoldListsAndCommentBlocks) {
   const Document document(
-      "// Physics\n"            // 0
-      "// B.S.\n"               // 1
-      "SELECT 4 FROM [\n"       // 2
-      "    RANGE(CSCI 3000,\n"  // 3
-      "          CSCI 4999),\n" // 4
-      "    TAG(\"x\")\n"        // 5
-      "] : \"Electives\";\n"    // 6
-      "$y = [TAG(\"a\"),\n"     // 7
-      "      TAG(\"b\")];\n");  // 8: closes on the next line, nothing to hide
+      "// Physics\n"             // 0
+      "// B.S.\n"                // 1
+      "SELECT 4 FROM [\n"        // 2
+      "    RANGE(CSCI 3000,\n"   // 3
+      "          CSCI 4999),\n"  // 4
+      "    TAG(\"x\")\n"         // 5
+      "] : \"Electives\";\n"     // 6
+      "$y = [TAG(\"a\"),\n"      // 7
+      "      TAG(\"b\")];\n");   // 8: closes on the next line, nothing to hide
   EXPECT_EQ(document.ok(folding_ranges, json::object()),
             (json{{{"startLine", 0}, {"endLine", 1}, {"kind", "comment"}},
                   {{"startLine", 2}, {"endLine", 5}}}));
@@ -364,13 +366,13 @@ TEST(LspSemanticTokens, ColourEveryTokenRelativeToTheLastOne) {
                               {1, 17, 2, 2, 0},
                               {1, 25, 3, 5, 0},
                               {1, 33, 3, 5, 0}}));
-  json in_range = document.ok(semantic_tokens_range,
-                              {{"range", {{"start", {{"line", 0U}, {"character", 12U}}},
-                                          {"end", {{"line", 1U}, {"character", 1U}}}}}});
-  EXPECT_EQ(decoded(in_range), (std::vector<Row>{{0, 11, 4, 3, 0},
-                                                 {0, 16, 5, 4, 0},
-                                                 {0, 24, 7, 6, 0},
-                                                 {1, 0, 6, 0, 0}}));
+  json in_range =
+      document.ok(semantic_tokens_range, {{"range",
+                                           {{"start", {{"line", 0U}, {"character", 12U}}},
+                                            {"end", {{"line", 1U}, {"character", 1U}}}}}});
+  EXPECT_EQ(
+      decoded(in_range),
+      (std::vector<Row>{{0, 11, 4, 3, 0}, {0, 16, 5, 4, 0}, {0, 24, 7, 6, 0}, {1, 0, 6, 0, 0}}));
 }
 
 TEST(LspSemanticTokens, ColourABrokenDocument) {
@@ -395,12 +397,12 @@ TEST(LspLanguageFeatures, ServeEveryMethodTheyAnnounce) {
     EXPECT_NE(method.handler, nullptr);
     methods.insert(method.method);
   }
-  EXPECT_EQ(methods, (std::set<std::string_view>{
-                         "textDocument/definition", "textDocument/references",
-                         "textDocument/prepareRename", "textDocument/rename",
-                         "textDocument/hover", "textDocument/completion",
-                         "textDocument/documentSymbol", "textDocument/foldingRange",
-                         "textDocument/semanticTokens/full", "textDocument/semanticTokens/range"}));
+  EXPECT_EQ(methods,
+            (std::set<std::string_view>{
+                "textDocument/definition", "textDocument/references", "textDocument/prepareRename",
+                "textDocument/rename", "textDocument/hover", "textDocument/completion",
+                "textDocument/documentSymbol", "textDocument/foldingRange",
+                "textDocument/semanticTokens/full", "textDocument/semanticTokens/range"}));
   json capabilities = language_feature_capabilities();
   EXPECT_EQ(capabilities["semanticTokensProvider"]["legend"]["tokenTypes"],
             (json{"keyword", "function", "variable", "namespace", "number", "string", "comment"}));

@@ -126,8 +126,11 @@ TEST(SourceScanner, ReadsTokensAsTheGrammarDoes) {
         {Kind::Department, "MATH"},
         {Kind::ClassNumber, "1234"},
         {Kind::Name, "l"}}},
-      {"TAG 1234 TAG(", {{Kind::Department, "TAG"}, {Kind::ClassNumber, "1234"},
-                         {Kind::Function, "TAG"}, {Kind::Punctuation, "("}}},
+      {"TAG 1234 TAG(",
+       {{Kind::Department, "TAG"},
+        {Kind::ClassNumber, "1234"},
+        {Kind::Function, "TAG"},
+        {Kind::Punctuation, "("}}},
       {"1-3 1 - 007",
        {{Kind::Number, "1"},
         {Kind::Punctuation, "-"},
@@ -284,17 +287,17 @@ TEST(SourceIndex, FindsRequirementsWithTheirParts) {
 
 TEST(SourceIndex, FoldsMultiLineBracketsAndCommentRuns) {
   const std::string_view text =
-      "// one\n"          // 0
-      "// two\n"          // 1
-      "SELECT 1 FROM [\n"  // 2
-      "  TAG(\n"          // 3
-      "    \"a\"),\n"     // 4
-      "  TAG(\"b\")\n"    // 5
+      "// one\n"                  // 0
+      "// two\n"                  // 1
+      "SELECT 1 FROM [\n"         // 2
+      "  TAG(\n"                  // 3
+      "    \"a\"),\n"             // 4
+      "  TAG(\"b\")\n"            // 5
       "] : \"x\"; // trailing\n"  // 6
-      "// lone\n"         // 7
-      "$x = [TAG(\"c\")];\n"  // 8
-      "  // three\n"      // 9
-      "  // four\n";      // 10
+      "// lone\n"                 // 7
+      "$x = [TAG(\"c\")];\n"      // 8
+      "  // three\n"              // 9
+      "  // four\n";              // 10
   SourceIndex index = index_source(text);
   std::vector<std::tuple<std::uint32_t, std::uint32_t, bool>> folds;
   for (const FoldRegion& fold : index.folds) {
@@ -429,10 +432,10 @@ TEST(SourceIndex, AgreesWithTheGrammarOnGeneratedDocuments) {
     expect_agreement(generator.document());
     expect_agreement(wide.document());
   }
-  for (std::string_view text : {"extern$a;SELECT1FROMCLASS(MATH1234):\"x\";",
-                                "SELECT 1 FROM FROM 1234 : \"x\";",
-                                "SELECT 1 FROM [TAG 1234, SELECT 1 FROM tag(\"a\")] : \"x\";",
-                                "$x=SELECTION(MATH1234);$y=0-1;SELECT $x FROM $x:$x:$x;"}) {
+  for (std::string_view text :
+       {"extern$a;SELECT1FROMCLASS(MATH1234):\"x\";", "SELECT 1 FROM FROM 1234 : \"x\";",
+        "SELECT 1 FROM [TAG 1234, SELECT 1 FROM tag(\"a\")] : \"x\";",
+        "$x=SELECTION(MATH1234);$y=0-1;SELECT $x FROM $x:$x:$x;"}) {
     expect_agreement(text);
   }
 }
