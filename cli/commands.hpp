@@ -12,6 +12,7 @@ void add_debug_command(CLI::App& program, int& status);
 void add_extern_value_command(CLI::App& program, int& status);
 void add_fmt_command(CLI::App& program, int& status);
 void add_audit_command(CLI::App& program, int& status);
+void add_lsp_command(CLI::App& program, int& status);
 
 // Adds every command, in the order the help lists them.
 void add_commands(CLI::App& program, int& status);

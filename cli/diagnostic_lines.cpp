@@ -1,5 +1,7 @@
 #include "diagnostic_lines.hpp"
 
+#include "hints/help_text.hpp"
+
 namespace qor_cli {
 namespace {
 
@@ -51,10 +53,7 @@ std::string concise_error_report(const std::string& name, const ErrorSummary& er
 }
 
 std::optional<std::string> help_text(const ErrorSummary& error) {
-  if (error.hint) {
-    return error.hint->message;
-  }
-  return error.expected_help;
+  return zavuro::preferred_help(error.hint, error.expected_help);
 }
 
 }  // namespace qor_cli

@@ -2,16 +2,10 @@
 
 #include <variant>
 
+#include "parser/error_chain.hpp"
+
 namespace qor_cli {
 namespace {
-
-std::string link_message(const zavuro::ErrorLink& link) {
-  if (const auto* located = std::get_if<zavuro::LocatedLink>(&link)) {
-    return located->diagnostic.message;
-  }
-  // Every other kind of link is one line already.
-  return zavuro::display_text(link);
-}
 
 // The messages of the chain, outermost first, joined by ": ".
 std::string chain_message(const zavuro::QORError& error) {
@@ -20,25 +14,23 @@ std::string chain_message(const zavuro::QORError& error) {
     if (!message.empty()) {
       message += ": ";
     }
-    message += link_message(link);
+    message += zavuro::link_message(link);
   }
   return message;
 }
 
 std::optional<ErrorLocation> chain_location(const zavuro::QORError& error) {
-  for (const zavuro::ErrorLink& link : error.links()) {
-    if (const auto* located = std::get_if<zavuro::LocatedLink>(&link)) {
-      const zavuro::Diagnostic& diagnostic = located->diagnostic;
-      ErrorLocation location{diagnostic.start_line, diagnostic.start_column, std::nullopt,
-                             std::nullopt};
-      if (diagnostic.end) {
-        location.end_line = diagnostic.end_line;
-        location.end_column = diagnostic.end_column;
-      }
-      return location;
-    }
+  const zavuro::Diagnostic* diagnostic = zavuro::error_diagnostic(error);
+  if (diagnostic == nullptr) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  ErrorLocation location{diagnostic->start_line, diagnostic->start_column, std::nullopt,
+                         std::nullopt};
+  if (diagnostic->end) {
+    location.end_line = diagnostic->end_line;
+    location.end_column = diagnostic->end_column;
+  }
+  return location;
 }
 
 }  // namespace
@@ -49,7 +41,7 @@ ErrorSummary summarize(const DocumentFailure& failure, std::string_view text) {
     ErrorSummary summary;
     summary.message = lead + chain_message(bad_extern->error);
     summary.report = zavuro::report_text(*bad_extern);
-    summary.headline = lead + link_message(bad_extern->error.links().front());
+    summary.headline = lead + zavuro::link_message(bad_extern->error.links().front());
     return summary;
   }
   const auto& error = std::get<zavuro::QORError>(failure);
@@ -57,7 +49,7 @@ ErrorSummary summarize(const DocumentFailure& failure, std::string_view text) {
   summary.location = chain_location(error);
   summary.message = chain_message(error);
   summary.report = zavuro::report_text(error);
-  summary.headline = link_message(error.links().front());
+  summary.headline = zavuro::link_message(error.links().front());
   summary.shown_location = summary.location;
   if (!summary.shown_location) {
     if (std::optional<zavuro::TextPlace> number = zavuro::too_large_number_place(text, error)) {

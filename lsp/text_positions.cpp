@@ -58,20 +58,66 @@ std::size_t TextPositions::line_content_end(std::size_t line) const {
   return end;
 }
 
-nlohmann::json TextPositions::position(std::size_t offset) const {
-  offset = std::min(offset, text_.size());
-  std::size_t line = line_of(offset);
-  std::size_t character = 0;
-  std::size_t cursor = line_starts_[line];
+std::size_t TextPositions::units_between(std::size_t from, std::size_t offset,
+                                         std::size_t line) const {
+  offset = std::min(offset, line_content_end(line));
+  std::size_t units = 0;
+  std::size_t cursor = from;
   while (cursor < offset) {
     std::size_t length = sequence_length(static_cast<unsigned char>(text_[cursor]));
     if (cursor + length > offset) {
       break;
     }
-    character += units_of(length, encoding_);
+    units += units_of(length, encoding_);
     cursor += length;
   }
-  return nlohmann::json{{"line", line}, {"character", character}};
+  return units;
+}
+
+nlohmann::json TextPositions::position(std::size_t offset) const {
+  offset = std::min(offset, text_.size());
+  std::size_t line = line_of(offset);
+  return nlohmann::json{{"line", line},
+                        {"character", units_between(line_starts_[line], offset, line)}};
+}
+
+std::vector<nlohmann::json> TextPositions::positions(
+    const std::vector<std::size_t>& offsets) const {
+  std::vector<std::size_t> order(offsets.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return offsets[a] < offsets[b]; });
+  std::vector<nlohmann::json> found(offsets.size());
+  // Sorted, the offsets are counted from the previous one on the same line.
+  std::size_t line = 0;
+  std::size_t counted_to = 0;
+  std::size_t units = 0;
+  for (std::size_t index : order) {
+    const std::size_t offset = std::min(offsets[index], text_.size());
+    const std::size_t offset_line = line_of(offset);
+    const std::size_t content_end = line_content_end(offset_line);
+    const std::size_t stop = std::min(offset, content_end);
+    if (offset_line != line || counted_to > stop) {
+      line = offset_line;
+      counted_to = line_starts_[line];
+      units = 0;
+    }
+    // Counting stops at a character's start, so the next count resumes there.
+    std::size_t cursor = counted_to;
+    while (cursor < stop) {
+      std::size_t length = sequence_length(static_cast<unsigned char>(text_[cursor]));
+      if (cursor + length > stop) {
+        break;
+      }
+      units += units_of(length, encoding_);
+      cursor += length;
+    }
+    counted_to = cursor;
+    found[index] = nlohmann::json{{"line", line}, {"character", units}};
+  }
+  return found;
 }
 
 nlohmann::json TextPositions::range(std::size_t start, std::size_t end) const {
@@ -97,8 +143,8 @@ std::optional<std::size_t> TextPositions::offset(const nlohmann::json& position)
   std::size_t end = line_content_end(line);
   std::uint64_t counted = 0;
   while (cursor < end) {
-    std::size_t length = std::min(sequence_length(static_cast<unsigned char>(text_[cursor])),
-                                  end - cursor);
+    std::size_t length =
+        std::min(sequence_length(static_cast<unsigned char>(text_[cursor])), end - cursor);
     std::size_t units = units_of(length, encoding_);
     if (counted + units > character) {
       break;

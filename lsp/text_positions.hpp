@@ -23,10 +23,14 @@ class TextPositions {
   TextPositions(std::string_view text, PositionEncoding encoding);
 
   // The position of byte `offset` (clamped to the text's size). An offset in
-  // the middle of a UTF-8 sequence counts as the start of that character.
+  // the middle of a UTF-8 sequence counts as the start of that character, one
+  // within a line break as the line's end.
   nlohmann::json position(std::size_t offset) const;
   // {"start": ..., "end": ...} for the bytes [start, end).
   nlohmann::json range(std::size_t start, std::size_t end) const;
+  // The positions of many offsets at once, in their order, in time linear in
+  // the text's size and their number whatever lines they fall on.
+  std::vector<nlohmann::json> positions(const std::vector<std::size_t>& offsets) const;
   // The byte offset of a protocol position; a character past the end of its
   // line means the line's end, a line past the last means the text's end, and
   // a position inside a character (the second unit of a surrogate pair) means
@@ -43,6 +47,9 @@ class TextPositions {
 
  private:
   std::size_t line_of(std::size_t offset) const;
+  // How many units the bytes [from, offset) of one line count, stopping at
+  // the line's content end.
+  std::size_t units_between(std::size_t from, std::size_t offset, std::size_t line) const;
 
   std::string_view text_;
   PositionEncoding encoding_;

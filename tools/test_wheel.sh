@@ -78,11 +78,12 @@ done
 
 # The documented pre-commit hooks are run by pre-commit itself (from PyPI) on
 # this CPython only: they take a while, and pre-commit has left 3.8 behind.
+# The editor tests (a real LSP client talking to `qor lsp`) run there too.
 pre_commit_python=3.13
 
 # Installs $1 (a wheel) with the test packages into a fresh environment of
 # CPython $2 and runs every test below tests/ of directory $3 there; with $4
-# set, pre-commit too, and the tests that run it.
+# set, pre-commit and the editor tests' client too, and the tests that use them.
 test_in_fresh_venv() {
   local package=$1 version=$2 tree=$3 with_pre_commit=${4:-}
   local venv="$root/build/venv-$version"
@@ -90,11 +91,12 @@ test_in_fresh_venv() {
   "$(find_python "$version")" -m venv "$venv"
   "$venv/bin/python" -m pip install -q "$package" -r "$tree/tests/requirements.txt"
   if [ -n "$with_pre_commit" ]; then
-    "$venv/bin/python" -m pip install -q pre-commit
+    "$venv/bin/python" -m pip install -q pre-commit -r "$tree/tests/requirements-editors.txt"
   fi
   echo "== Python tests on $("$venv/bin/python" --version) in $tree"
   # The installed programs are found on PATH, as a user's shell finds them.
   (cd "$tree" && PATH="$venv/bin:$PATH" VAZAZADE_TEST_PRE_COMMIT="$with_pre_commit" \
+    VAZAZADE_TEST_EDITORS="$with_pre_commit" \
     "$venv/bin/python" -m pytest tests -q -p no:cacheprovider)
 }
 

@@ -1,0 +1,163 @@
+// The language server's document store and diagnostics: a text and a run of
+// edits (whole and ranged, ranges anywhere, in either position encoding) give
+// the store the text a plain application of the edits gives, and the
+// diagnostics the server publishes after the edits, all queued at once, are
+// those of the final text checked from scratch. The same bytes, read as a
+// framed stream, are served without a crash or an exception escaping.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "all_errors/all_errors.hpp"
+#include "document_diagnostics.hpp"
+#include "fuzz_laws.hpp"
+#include "language_server.hpp"
+#include "message_framing.hpp"
+#include "message_loop.hpp"
+
+namespace {
+
+using qor_lsp::PositionEncoding;
+
+constexpr const char* kUri = "file:///nonexistent-fuzz-directory/d.qor";
+
+// The byte offset of (line, character) the plain way: lines end at "\r\n",
+// "\r" or "\n"; a character stops short of the one it would split, and of the
+// line's end.
+std::size_t plain_offset(const std::string& text, std::size_t line, std::size_t character,
+                         PositionEncoding encoding) {
+  std::size_t at = 0;
+  for (std::size_t seen = 0; seen < line; ++seen) {
+    while (at < text.size() && text[at] != '\n' && text[at] != '\r') {
+      ++at;
+    }
+    if (at == text.size()) {
+      return at;
+    }
+    at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+  }
+  std::size_t units = 0;
+  while (at < text.size() && text[at] != '\n' && text[at] != '\r') {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    length = std::min(length, text.size() - at);
+    // A sequence cut short by a line break ends there.
+    for (std::size_t i = 1; i < length; ++i) {
+      if (text[at + i] == '\n' || text[at + i] == '\r') {
+        length = i;
+        break;
+      }
+    }
+    const std::size_t counts = encoding == PositionEncoding::Utf8 ? length : length == 4 ? 2 : 1;
+    if (units + counts > character) {
+      break;
+    }
+    units += counts;
+    at += length;
+  }
+  return at;
+}
+
+nlohmann::json message(const std::string& method, nlohmann::json params) {
+  return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
+}
+
+void serve_framed_stream(std::string_view bytes) {
+  qor_lsp::LanguageServer server([](const nlohmann::json&) {}, [](std::string_view) {});
+  server.handle({{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", nullptr}});
+  qor_lsp::FrameDecoder decoder(qor_lsp::FramingLimits{256, 4096});
+  for (std::size_t at = 0; at < bytes.size(); at += 7) {
+    decoder.feed(bytes.substr(at, 7));
+    while (auto frame = decoder.next()) {
+      if (!*frame) {
+        server.handle_unreadable(frame->error().message);
+        continue;
+      }
+      nlohmann::json parsed = nlohmann::json::parse(**frame, nullptr, false);
+      if (parsed.is_discarded()) {
+        server.handle_unreadable("not JSON");
+      } else {
+        server.handle(parsed);
+      }
+      server.publish_due([](std::string_view) { return false; });
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  serve_framed_stream(std::string_view(reinterpret_cast<const char*>(data), size));
+
+  FuzzedDataProvider input(data, size);
+  const bool utf8 = input.ConsumeBool();
+  const PositionEncoding encoding = utf8 ? PositionEncoding::Utf8 : PositionEncoding::Utf16;
+  std::string text = input.ConsumeRandomLengthString(2048);
+
+  qor_lsp::MessageQueue queue;
+  nlohmann::json capabilities = nlohmann::json::object();
+  if (utf8) {
+    capabilities["general"]["positionEncodings"] = {"utf-8", "utf-16"};
+  }
+  queue.push(nlohmann::json{{"jsonrpc", "2.0"},
+                            {"id", 1},
+                            {"method", "initialize"},
+                            {"params", {{"capabilities", capabilities}}}});
+  queue.push(message("textDocument/didOpen",
+                     {{"textDocument", {{"uri", kUri}, {"version", 0}, {"text", text}}}}));
+  int version = 0;
+  while (input.remaining_bytes() > 0 && version < 64) {
+    const auto kind = input.ConsumeIntegralInRange<int>(0, 7);
+    std::string inserted = input.ConsumeRandomLengthString(32);
+    nlohmann::json change = {{"text", inserted}};
+    if (kind == 0) {
+      text = inserted;
+    } else {
+      const auto l1 = input.ConsumeIntegralInRange<std::size_t>(0, 40);
+      const auto c1 = input.ConsumeIntegralInRange<std::size_t>(0, 80);
+      const auto l2 = input.ConsumeIntegralInRange<std::size_t>(0, 40);
+      const auto c2 = input.ConsumeIntegralInRange<std::size_t>(0, 80);
+      std::size_t from = plain_offset(text, l1, c1, encoding);
+      std::size_t to = plain_offset(text, l2, c2, encoding);
+      if (to < from) {
+        std::swap(from, to);
+      }
+      text.replace(from, to - from, inserted);
+      change["range"] = {{"start", {{"line", l1}, {"character", c1}}},
+                         {"end", {{"line", l2}, {"character", c2}}}};
+    }
+    queue.push(message("textDocument/didChange",
+                       {{"textDocument", {{"uri", kUri}, {"version", ++version}}},
+                        {"contentChanges", nlohmann::json::array({change})}}));
+  }
+  queue.close();
+
+  std::vector<nlohmann::json> published;
+  qor_lsp::LanguageServer server(
+      [&](const nlohmann::json& sent) {
+        if (sent.value("method", "") == "textDocument/publishDiagnostics") {
+          published.push_back(sent["params"]);
+        }
+      },
+      [](std::string_view) {});
+  qor_lsp::run_message_loop(queue, server);
+
+  const qor_lsp::OpenDocument* document = server.documents().find(kUri);
+  fuzz::require(document != nullptr && document->text == text,
+                "the store's text is the edits applied plainly");
+  fuzz::require(document->version == version, "the store keeps the last version");
+  fuzz::require(published.size() == 1, "queued changes are checked once");
+  const qor_lsp::DocumentExterns no_externs;
+  const nlohmann::json from_scratch = qor_lsp::document_diagnostics(text, no_externs, encoding);
+  fuzz::require(published[0]["diagnostics"] == from_scratch,
+                "the published diagnostics are the final text's");
+  fuzz::require(
+      from_scratch.size() ==
+          zavuro::all_document_errors(text, {}, 0, {zavuro::UnprovidedExterns::Unknown}).size(),
+      "one diagnostic per error of the document");
+  return 0;
+}

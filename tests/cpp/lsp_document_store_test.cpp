@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "document_store.hpp"
+
+namespace {
+
+using qor_lsp::DocumentStore;
+using qor_lsp::PositionEncoding;
+
+// The byte offset of (line, character) found the plain way: walk the text
+// character by character, counting lines ("\r\n", "\r" or "\n") and units,
+// stopping at the line's end or before the character that would pass the
+// count.
+std::size_t reference_offset(const std::string& text, std::size_t line, std::size_t character,
+                             PositionEncoding encoding) {
+  std::size_t at = 0;
+  for (std::size_t seen = 0; seen < line; ++seen) {
+    while (at < text.size() && text[at] != '\n' && text[at] != '\r') {
+      ++at;
+    }
+    if (at == text.size()) {
+      return at;
+    }
+    at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+  }
+  std::size_t units = 0;
+  while (at < text.size() && text[at] != '\n' && text[at] != '\r') {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::size_t counts = encoding == PositionEncoding::Utf8 ? length : length == 4 ? 2 : 1;
+    if (units + counts > character) {
+      break;
+    }
+    units += counts;
+    at += length;
+  }
+  return at;
+}
+
+nlohmann::json change(std::size_t l1, std::size_t c1, std::size_t l2, std::size_t c2,
+                      std::string text) {
+  return {
+      {"range",
+       {{"start", {{"line", l1}, {"character", c1}}}, {"end", {{"line", l2}, {"character", c2}}}}},
+      {"text", std::move(text)}};
+}
+
+TEST(LspDocumentStore, IncrementalEditsMatchAPlainApplication) {
+  const std::vector<std::string> pieces = {
+      "a", "b", "\n", "\r\n", "\r", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xE2\x82\xAC", ";", " "};
+  std::mt19937 random(7);
+  auto pick = [&](std::size_t below) {
+    return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+  };
+  for (PositionEncoding encoding : {PositionEncoding::Utf16, PositionEncoding::Utf8}) {
+    DocumentStore store;
+    std::string reference = "$a = 1;\r\n$b = \xF0\x9F\x98\x80;\n";
+    store.open("file:///x.qor", reference, 1);
+    for (int step = 0; step < 2000; ++step) {
+      std::string inserted;
+      for (std::size_t n = pick(4); n > 0; --n) {
+        inserted += pieces[pick(pieces.size())];
+      }
+      std::size_t l1 = pick(8), c1 = pick(12), l2 = pick(8), c2 = pick(12);
+      std::size_t from = reference_offset(reference, l1, c1, encoding);
+      std::size_t to = reference_offset(reference, l2, c2, encoding);
+      if (to < from) {
+        std::swap(from, to);
+      }
+      nlohmann::json changes = nlohmann::json::array({change(l1, c1, l2, c2, inserted)});
+      if (step % 97 == 0) {
+        // Now and then a full replacement, then an edit on top of it in the
+        // same notification.
+        changes = nlohmann::json::array({{{"text", inserted}}, change(0, 0, 0, 0, "x")});
+        reference = "x" + inserted;
+      } else {
+        reference.replace(from, to - from, inserted);
+      }
+      ASSERT_TRUE(store.change("file:///x.qor", changes, step + 2, encoding));
+      ASSERT_EQ(store.find("file:///x.qor")->text, reference) << "step " << step;
+    }
+    EXPECT_EQ(store.find("file:///x.qor")->version, 2001);
+  }
+}
+
+TEST(LspDocumentStore, AMalformedChangeLeavesTheDocumentAsItWas) {
+  DocumentStore store;
+  store.open("u", "abc", 3);
+  const std::vector<nlohmann::json> bad = {
+      nlohmann::json::object(),
+      nlohmann::json::array({change(0, 1, 0, 2, "X"), {{"text", 5}}}),
+      nlohmann::json::array({{{"range", {{"start", {{"line", 0}}}}}, {"text", ""}}}),
+      nlohmann::json::array({{{"range", "0:1"}, {"text", ""}}}),
+  };
+  for (const nlohmann::json& changes : bad) {
+    EXPECT_FALSE(store.change("u", changes, 4, PositionEncoding::Utf16)) << changes.dump();
+    EXPECT_EQ(store.find("u")->text, "abc");
+    EXPECT_EQ(store.find("u")->version, 3);
+  }
+  EXPECT_FALSE(store.change("not open", nlohmann::json::array(), 1, PositionEncoding::Utf16));
+  store.close("u");
+  EXPECT_EQ(store.find("u"), nullptr);
+}
+
+}  // namespace
