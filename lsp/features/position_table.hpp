@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,14 +11,12 @@
 
 namespace qor_lsp {
 
-// The protocol positions of many offsets of one text, converted together in
-// one pass over the text (TextPositions converts one offset at the cost of
-// its line, which a long line of many tokens would pay again and again).
-// Same rules as TextPositions::position.
+// The protocol positions of many offsets of one text, converted together by
+// TextPositions::positions (one at a time, each would cost its line, which a
+// long line of many tokens pays again and again), then looked up by offset.
 class PositionTable {
  public:
-  PositionTable(std::string_view text, const TextPositions& positions,
-                std::vector<std::size_t> offsets);
+  PositionTable(const TextPositions& positions, std::vector<std::size_t> offsets);
 
   // Both for an offset given to the constructor (others are an internal fault).
   std::pair<std::uint32_t, std::uint32_t> line_character(std::size_t offset) const;
