@@ -76,8 +76,10 @@ OpenBracket innermost_bracket(const SourceIndex& index, std::uint32_t first, std
 Offer offer_at(const SourceIndex& index, std::uint32_t before) {
   Offer offer;
   const std::uint32_t statement = before == 0 ? 0 : index.statement_of_token(before - 1);
-  const bool fresh_statement = before == 0 || statement >= index.statements.size() ||
-                               index.statements[statement].end_token <= before;
+  // A cursor right after a ";" starts the next item; one after an item that
+  // no ";" closed yet goes on with it.
+  const bool fresh_statement = before == 0 || (index.statements[statement].terminated &&
+                                               index.statements[statement].end_token <= before);
   const std::uint32_t first = fresh_statement ? before : index.statements[statement].first_token;
   const std::uint32_t previous = previous_code(index, before, first);
   if (previous == zavuro::kNoIndex) {

@@ -281,6 +281,14 @@ TEST(LspCompletion, OffersWhatFitsTheCursor) {
   }
 }
 
+TEST(LspCompletion, GoesOnWithAnItemLeftOpenAtTheEnd) {
+  const Document document("$core = 1;\nSELECT 1 FROM CLASS(");
+  auto at_end = labels(
+      document.ok(completion, {{"position", document.positions.position(document.text.size())}}));
+  EXPECT_TRUE(at_end.contains("MATH"));
+  EXPECT_FALSE(at_end.contains("SELECT"));
+}
+
 TEST(LspCompletion, ReplacesTheWordBeingTyped) {
   const Document document("$calculus = 1;\nSELECT $ca");
   json result = document.ok(completion, {{"position", document.at("$ca", 1, 3)}});
