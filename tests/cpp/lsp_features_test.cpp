@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "document_generator.hpp"
 #include "feature_request.hpp"
 #include "features/feature_handlers.hpp"
 #include "features/language_features.hpp"
@@ -177,7 +179,7 @@ TEST(LspPositions, TheTableAgreesWithTextPositionsEverywhere) {
     for (std::size_t offset = 0; offset <= text.size() + 1; ++offset) {
       offsets.push_back(text.size() + 1 - offset);  // out of order on purpose
     }
-    PositionTable table(positions, offsets);
+    PositionTable table(text, positions, offsets);
     for (std::size_t offset : offsets) {
       EXPECT_EQ(table.position(offset), positions.position(offset)) << offset;
     }
@@ -397,6 +399,47 @@ TEST(LspSemanticTokens, ColourABrokenDocument) {
                               // Still inside the SELECT item, which no ";" ended: a use.
                               {1, 0, 2, 2, 0},
                               {1, 9, 2, 2, 0}}));
+}
+
+// Any text, any cursor: every feature answers (with a result or a refusal)
+// and every range it gives lies inside the text.
+TEST(LspLanguageFeatures, AnswerOnAnyTextAtAnyPosition) {
+  std::mt19937 random(5);
+  zavuro::testing::DocumentGenerator generator(17);
+  for (int round = 0; round < 150; ++round) {
+    std::string text = zavuro::testing::mutated(generator.document(), random);
+    const Document document(text,
+                            round % 2 == 0 ? PositionEncoding::Utf16 : PositionEncoding::Utf8);
+    const json end = document.positions.position(text.size());
+    for (int probe = 0; probe < 6; ++probe) {
+      const std::size_t offset = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+      json params{{"position", document.positions.position(offset)},
+                  {"newName", "fresh"},
+                  {"context", {{"includeDeclaration", probe % 2 == 0}}},
+                  {"range", document.positions.range(offset / 2, offset)}};
+      for (const FeatureMethod& method : language_feature_methods()) {
+        FeatureResult result = document.call(method.handler, params);
+        if (!result) {
+          EXPECT_FALSE(result.error().message.empty());
+          continue;
+        }
+        // Every line the answer names exists.
+        std::vector<const json*> pending{&*result};
+        while (!pending.empty()) {
+          const json* value = pending.back();
+          pending.pop_back();
+          if (value->is_object() && value->contains("line")) {
+            EXPECT_LE((*value)["line"].get<std::uint64_t>(), end["line"].get<std::uint64_t>());
+          }
+          if (value->is_structured()) {
+            for (const json& inner : *value) {
+              pending.push_back(&inner);
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(LspLanguageFeatures, ServeEveryMethodTheyAnnounce) {
