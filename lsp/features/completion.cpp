@@ -134,17 +134,6 @@ Offer offer_at(const SourceIndex& index, std::uint32_t before) {
   return offer;
 }
 
-std::string shortened(std::string_view text) {
-  if (text.size() <= kLongestDetail) {
-    return std::string(text);
-  }
-  std::size_t cut = kLongestDetail;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-    --cut;
-  }
-  return std::string(text.substr(0, cut)) + " …";
-}
-
 class Items {
  public:
   Items(const nlohmann::json* replace) : replace_(replace) {}
@@ -181,8 +170,9 @@ void add_variables(const SourceIndex& index, std::size_t offset, Items& items) {
       continue;
     }
     const zavuro::VariableBinding& binding = index.bindings[latest[name]];
-    items.add(index.names[name], kVariableItem,
-              binding.is_extern ? "extern" : shortened(index.binding_value(binding)));
+    items.add(
+        index.names[name], kVariableItem,
+        binding.is_extern ? "extern" : shortened(index.binding_value(binding), kLongestDetail));
   }
 }
 

@@ -13,6 +13,8 @@ using zavuro::SourceIndex;
 constexpr int kVariableSymbol = 13;
 constexpr int kObjectSymbol = 19;
 
+constexpr std::size_t kLongestDetail = 80;
+
 // One symbol before it is turned into JSON: the item it stands for and the
 // token it is named by.
 struct Symbol {
@@ -58,7 +60,7 @@ FeatureResult document_symbols(const FeatureRequest& request) {
       const zavuro::SourceToken& name = index.tokens[bound.name_token];
       symbols.push_back(
           Symbol{std::string(index.binding_name(bound)),
-                 bound.is_extern ? "extern" : std::string(index.binding_value(bound).substr(0, 80)),
+                 bound.is_extern ? "extern" : shortened(index.binding_value(bound), kLongestDetail),
                  kVariableSymbol, statement.start, statement.end, name.start, name.end});
     } else if (requirement < index.requirements.size() &&
                index.requirements[requirement].statement == s) {

@@ -46,6 +46,17 @@ std::string joined(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
+std::string shortened(std::string_view text, std::size_t longest) {
+  if (text.size() <= longest) {
+    return std::string(text);
+  }
+  std::size_t cut = longest;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  return joined({text.substr(0, cut), " …"});
+}
+
 nlohmann::json location(const FeatureRequest& request, const nlohmann::json& range) {
   return nlohmann::json{{"uri", request.uri}, {"range", range}};
 }

@@ -31,6 +31,10 @@ nlohmann::json location(const FeatureRequest& request, const nlohmann::json& ran
 // begin with a literal).
 std::string joined(std::initializer_list<std::string_view> parts);
 
+// `text` itself when it has at most `longest` bytes, else its first
+// characters within that many bytes and " …" (never half a character).
+std::string shortened(std::string_view text, std::size_t longest);
+
 // The 1-based line of a token, as people count lines.
 inline std::uint32_t human_line(const zavuro::SourceIndex& index, std::uint32_t token) {
   return index.tokens[token].line + 1;

@@ -30,14 +30,7 @@ std::string variable_hover(const SourceIndex& index, const zavuro::VariableOccur
     return joined({code_block(joined({"extern ", name, ";"})),
                    "\n\nA value given by the caller, declared on line ", line, "."});
   }
-  std::string value(index.binding_value(binding));
-  if (value.size() > kLongestShownValue) {
-    std::size_t cut = kLongestShownValue;
-    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) {
-      --cut;
-    }
-    value = joined({std::string_view(value).substr(0, cut), " …"});
-  }
+  const std::string value = shortened(index.binding_value(binding), kLongestShownValue);
   return joined({code_block(joined({name, " = ", value, ";"})), "\n\nBound on line ", line, "."});
 }
 

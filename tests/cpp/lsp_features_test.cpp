@@ -275,12 +275,16 @@ TEST(LspCompletion, OffersWhatFitsTheCursor) {
   EXPECT_TRUE(completion_at(document, "// note", 3)["items"].empty());
 
   // A function's item tells its arguments.
-  for (const json& item : completion_at(document, "FROM  :", 5)["items"]) {
+  const json in_selector = completion_at(document, "FROM  :", 5);
+  bool range_seen = false;
+  for (const json& item : in_selector["items"]) {
     if (item["label"] == "RANGE") {
       EXPECT_EQ(item["detail"], "RANGE(course, course)");
       EXPECT_EQ(item["kind"], 3);
+      range_seen = true;
     }
   }
+  EXPECT_TRUE(range_seen);
 }
 
 TEST(LspCompletion, GoesOnWithAnItemLeftOpenAtTheEnd) {
@@ -323,6 +327,25 @@ TEST(LspDocumentSymbols, NameRequirementsAndVariables) {
                 {"Core \"A\"", 19, "SELECT 2, priority 2", range(2, 0, 39), range(2, 22, 34)},
                 {"SELECT 1", 19, "SELECT 1", multi_line, range(3, 0, 6)},
                 {"LIMIT 1", 19, "LIMIT 1", range(5, 0, 24), range(5, 21, 23)}}));
+}
+
+// Values are shown cut short, never inside a character, so that the answer
+// stays valid UTF-8 (the server could not send it otherwise).
+TEST(LspLanguageFeatures, CutLongValuesBetweenCharacters) {
+  std::string long_string = "\"";
+  for (int i = 0; i < 300; ++i) {
+    long_string += "\xC3\xA9";
+  }
+  long_string += "\"";
+  const Document document("$v = " + long_string + ";\n$w = 1;\nSELECT $v FROM TAG($v) : $v;\n");
+  const json symbols = document.ok(document_symbols, json::object());
+  EXPECT_EQ(symbols[0]["detail"].get<std::string>(),
+            "\"" + std::string(long_string.substr(1, 78)) + " …");
+  EXPECT_NO_THROW((void)symbols.dump());
+  const json shown = document.ok_at(hover, "$v", 1);
+  EXPECT_NO_THROW((void)shown.dump());
+  EXPECT_NE(shown["contents"]["value"].get<std::string>().find("é …;"), std::string::npos);
+  EXPECT_NO_THROW((void)document.ok(completion, {{"position", document.at("TAG(", 0, 4)}}).dump());
 }
 
 TEST(LspFoldingRanges, FoldListsAndCommentBlocks) {
