@@ -136,7 +136,7 @@ Offer offer_at(const SourceIndex& index, std::uint32_t before) {
 
 class Items {
  public:
-  Items(const nlohmann::json* replace) : replace_(replace) {}
+  explicit Items(const nlohmann::json* replace) : replace_(replace) {}
 
   void add(std::string_view label, int kind, std::string detail) {
     nlohmann::json item{{"label", label}, {"kind", kind}, {"detail", std::move(detail)}};

@@ -7,14 +7,6 @@ bool is_comment(const SourceToken& token) {
   return token.kind == SourceTokenKind::Comment;
 }
 
-// The first token in [from, end) that is not a comment; `end` when none.
-std::uint32_t next_code_token(const SourceIndex& index, std::uint32_t from, std::uint32_t end) {
-  while (from < end && is_comment(index.tokens[from])) {
-    ++from;
-  }
-  return from;
-}
-
 StatementKind kind_of(const SourceIndex& index, std::uint32_t first, std::uint32_t end) {
   std::uint32_t head = next_code_token(index, first, end);
   if (head == end) {

@@ -1,18 +1,10 @@
-#include <unordered_map>
-
 #include <optional>
+#include <unordered_map>
 
 #include "source_index/source_index_parts.hpp"
 
 namespace zavuro::source_index_parts {
 namespace {
-
-std::uint32_t next_code_token(const SourceIndex& index, std::uint32_t from, std::uint32_t end) {
-  while (from < end && index.tokens[from].kind == SourceTokenKind::Comment) {
-    ++from;
-  }
-  return from;
-}
 
 // The binding a statement makes, if it makes one: its name token and the
 // span of its value.
