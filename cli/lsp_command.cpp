@@ -1,5 +1,3 @@
-#include <memory>
-
 #include "commands.hpp"
 #include "stdio_server.hpp"
 
@@ -8,9 +6,8 @@ namespace qor_cli {
 void add_lsp_command(CLI::App& program, int& status) {
   CLI::App* command = program.add_subcommand(
       "lsp", "Run the language server for editors, on standard input and output");
-  auto stdio = std::make_shared<bool>(false);
   // Editors pass --stdio; the server speaks on standard input and output only.
-  command->add_flag("--stdio", *stdio, "Talk over standard input and output (the default)");
+  command->add_flag("--stdio")->description("Talk over standard input and output (the default)");
   command->callback([&status] { status = qor_lsp::serve_stdio(); });
 }
 

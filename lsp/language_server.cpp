@@ -238,8 +238,12 @@ void LanguageServer::serve_notification(const Notification& notice) {
                          {{"uri", *uri}, {"diagnostics", nlohmann::json::array()}}));
     }
   } else if (method == "workspace/didChangeConfiguration") {
-    externs_.set_settings(path(params, {"settings", "qor", "externs"}));
-    mark_every_document_changed();
+    // Settings without a "qor" section (a client that sends none, or null)
+    // leave the values as they were.
+    if (path(params, {"settings", "qor"}).is_object()) {
+      externs_.set_settings(path(params, {"settings", "qor", "externs"}));
+      mark_every_document_changed();
+    }
   } else if (method == "workspace/didChangeWatchedFiles") {
     externs_.forget_files();
     mark_every_document_changed();

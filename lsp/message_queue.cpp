@@ -1,5 +1,7 @@
 #include "message_queue.hpp"
 
+#include <optional>
+
 namespace qor_lsp {
 namespace {
 
@@ -14,6 +16,15 @@ const nlohmann::json* member(const nlohmann::json& object, std::string_view name
 bool has_method(const nlohmann::json& message, std::string_view method) {
   const nlohmann::json* given = member(message, "method");
   return given != nullptr && given->is_string() && *given == method;
+}
+
+// The id of a request, as the key it is counted by; none for other messages.
+std::optional<std::string> request_key(const IncomingMessage& message) {
+  if (!message || member(*message, "method") == nullptr) {
+    return std::nullopt;
+  }
+  const nlohmann::json* id = member(*message, "id");
+  return id == nullptr ? std::nullopt : std::optional<std::string>(id->dump());
 }
 
 // The URI a didChange is about, if it names one.
@@ -33,10 +44,17 @@ void MessageQueue::push(IncomingMessage message) {
   std::lock_guard lock(mutex_);
   if (message && has_method(*message, "$/cancelRequest") && !message->contains("id")) {
     const nlohmann::json* params = member(*message, "params");
+    // Only a request still queued can be cancelled: one served already is
+    // answered already.
     if (const nlohmann::json* id = params ? member(*params, "id") : nullptr) {
-      cancelled_.insert(id->dump());
+      if (queued_requests_.contains(id->dump())) {
+        cancelled_.insert(id->dump());
+      }
     }
     return;
+  }
+  if (std::optional<std::string> key = request_key(message)) {
+    ++queued_requests_[*key];
   }
   if (const std::string* uri = changed_uri(message)) {
     ++changes_[*uri];
@@ -59,6 +77,12 @@ std::optional<IncomingMessage> MessageQueue::pop() {
   }
   IncomingMessage message = std::move(messages_.front());
   messages_.pop_front();
+  if (std::optional<std::string> key = request_key(message)) {
+    if (auto count = queued_requests_.find(*key);
+        count != queued_requests_.end() && --count->second == 0) {
+      queued_requests_.erase(count);
+    }
+  }
   if (const std::string* uri = changed_uri(message)) {
     if (auto count = changes_.find(*uri); count != changes_.end() && --count->second == 0) {
       changes_.erase(count);

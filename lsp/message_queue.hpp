@@ -41,6 +41,7 @@ class MessageQueue {
   std::deque<IncomingMessage> messages_;
   bool closed_ = false;
   std::unordered_set<std::string> cancelled_;
+  std::unordered_map<std::string, std::size_t> queued_requests_;
   std::unordered_map<std::string, std::size_t> changes_;
 };
 

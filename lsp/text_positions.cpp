@@ -130,12 +130,22 @@ std::optional<std::size_t> TextPositions::offset(const nlohmann::json& position)
   }
   auto line_member = position.find("line");
   auto character_member = position.find("character");
-  if (line_member == position.end() || character_member == position.end() ||
-      !line_member->is_number_unsigned() || !character_member->is_number_unsigned()) {
+  // Parsed JSON holds a number without sign as unsigned; JSON built in the
+  // program may hold it as a signed one.
+  auto natural = [&](nlohmann::json::const_iterator member) -> std::optional<std::uint64_t> {
+    if (member == position.end() || !member->is_number_integer() ||
+        (!member->is_number_unsigned() && member->get<std::int64_t>() < 0)) {
+      return std::nullopt;
+    }
+    return member->get<std::uint64_t>();
+  };
+  const std::optional<std::uint64_t> line_number = natural(line_member);
+  const std::optional<std::uint64_t> character_number = natural(character_member);
+  if (!line_number || !character_number) {
     return std::nullopt;
   }
-  auto line = line_member->get<std::uint64_t>();
-  auto character = character_member->get<std::uint64_t>();
+  const std::uint64_t line = *line_number;
+  const std::uint64_t character = *character_number;
   if (line >= line_starts_.size()) {
     return text_.size();
   }

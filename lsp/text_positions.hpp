@@ -34,8 +34,8 @@ class TextPositions {
   // The byte offset of a protocol position; a character past the end of its
   // line means the line's end, a line past the last means the text's end, and
   // a position inside a character (the second unit of a surrogate pair) means
-  // that character's start. None when `position` is not {"line": unsigned,
-  // "character": unsigned}.
+  // that character's start. None when `position` is not {"line": N,
+  // "character": N} with integers N of no sign.
   std::optional<std::size_t> offset(const nlohmann::json& position) const;
 
   PositionEncoding encoding() const { return encoding_; }

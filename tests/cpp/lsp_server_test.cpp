@@ -134,9 +134,14 @@ TEST(LspServer, ARequestCancelledBeforeItRunsAnswersRequestCancelled) {
       request(2, "textDocument/formatting", {{"textDocument", {{"uri", "x"}}}}),
       request(3, "textDocument/formatting", {{"textDocument", {{"uri", "x"}}}}),
       notice("$/cancelRequest", {{"id", 2}}),
+      // A cancellation of no queued request is dropped, not kept for a later
+      // request that takes the id.
+      notice("$/cancelRequest", {{"id", 4}}),
+      request(4, "textDocument/formatting", {{"textDocument", {{"uri", "x"}}}}),
   });
   EXPECT_EQ(error_code(session.answer(2)), -32800);
   EXPECT_EQ(session.answer(3)["result"], nullptr);
+  EXPECT_EQ(session.answer(4)["result"], nullptr);
 }
 
 TEST(LspServer, MessagesThatAreNotRequestsAreRefused) {

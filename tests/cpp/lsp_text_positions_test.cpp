@@ -76,6 +76,8 @@ TEST(LspTextPositions, MalformedPositionsAreRefused) {
         nlohmann::json{{"line", "0"}, {"character", 0}}}) {
     EXPECT_FALSE(positions.offset(bad).has_value()) << bad.dump();
   }
+  // Numbers held signed but not negative are positions too.
+  EXPECT_EQ(positions.offset(nlohmann::json{{"line", 0}, {"character", std::int64_t{2}}}), 2U);
 }
 
 TEST(LspTextPositions, AnEmptyTextHasOneEmptyLine) {

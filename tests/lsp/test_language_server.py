@@ -251,6 +251,17 @@ async def test_extern_values_from_the_file_and_the_settings(client, tmp_path):
     )
     assert list(await diagnostics_of(client, uri)) == []
 
+    # Changed again without a word from the client: seen at the next check.
+    (tmp_path / "qor.externs.json").write_text('{"$n": 2}', encoding="utf-8")
+    client.text_document_did_change(
+        types.DidChangeTextDocumentParams(
+            text_document=types.VersionedTextDocumentIdentifier(uri=uri, version=2),
+            content_changes=[types.TextDocumentContentChangeWholeDocument(text=NEEDS_EXTERNS)],
+        )
+    )
+    diagnostics = await diagnostics_of(client, uri)
+    assert diagnostics[0].message == 'qor.externs.json: the value of "$n" is not a string'
+
 
 async def test_an_unknown_method_is_not_found(client):
     await initialize(client)
