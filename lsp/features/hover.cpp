@@ -3,6 +3,7 @@
 #include "features/feature_handlers.hpp"
 #include "features/feature_support.hpp"
 #include "features/function_table.hpp"
+#include "parser/suggestions.hpp"
 #include "source_index/selector_functions.hpp"
 #include "zorv_departments/departments.hpp"
 
@@ -38,6 +39,13 @@ std::string function_hover(zavuro::SelectorFunction function) {
   const FunctionEntry& entry = function_entry(function);
   return joined({code_block(entry.signature), "\n\nTakes ", entry.arguments, "; chooses ",
                  entry.chooses, "."});
+}
+
+// A name called as a function that is none of the nine, with the one the
+// checker would suggest.
+std::string misspelt_function_hover(std::string_view name) {
+  return joined({"**", name, "**: not one of the nine functions. Did you mean ",
+                 zavuro::suggest_query_name(name), "?"});
 }
 
 std::string department_hover(std::string_view code) {
@@ -127,6 +135,11 @@ std::optional<std::string> hover_text(const SourceIndex& index, std::uint32_t to
       return function_hover(at.function());
     case SourceTokenKind::Department:
       return department_hover(index.token_text(token));
+    case SourceTokenKind::Name:
+      if (token + 1 < index.tokens.size() && index.tokens[token + 1].is_punctuation('(')) {
+        return misspelt_function_hover(index.token_text(token));
+      }
+      return std::nullopt;
     case SourceTokenKind::Keyword:
     case SourceTokenKind::String: {
       const zavuro::SourceRequirement* requirement = requirement_of_token(index, token);

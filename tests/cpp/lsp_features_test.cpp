@@ -201,7 +201,8 @@ TEST(LspHover, ExplainsWhatStandsUnderTheCursor) {
       "$calc = [CLASS(MATH 1210), CLASS(MTH 1220)];\n"
       "$title = \"Calculus\";\n"
       "SELECT 2 FROM $calc : \"The \"\"core\"\"\" : 3;\n"
-      "LIMIT 1-2 FROM range_tag(MATH 3000, MATH 4999, \"Proof\") : $title;\n");
+      "LIMIT 1-2 FROM range_tag(MATH 3000, MATH 4999, \"Proof\") : $title;\n"
+      "SELECT 1 FROM RANGETAG(MATH 3000) : \"x\";\n");
   EXPECT_EQ(hover_text(document, "$calc", 1),
             "```qor\n$calc = [CLASS(MATH 1210), CLASS(MTH 1220)];\n```\n\nBound on line 2.");
   EXPECT_EQ(hover_text(document, "$e"),
@@ -222,6 +223,8 @@ TEST(LspHover, ExplainsWhatStandsUnderTheCursor) {
             "**Requirement** (LIMIT)\n\n- quantity: `1-2`\n- description: `$title` "
             "(\"Calculus\")\n- priority: 1 (the default)");
   EXPECT_EQ(hover_text(document, "FROM"), "`FROM`: the selector the courses come from follows.");
+  EXPECT_EQ(hover_text(document, "RANGETAG"),
+            "**RANGETAG**: not one of the nine functions. Did you mean RANGE_TAG?");
   EXPECT_EQ(hover_text(document, ";"), "null");
   json on_variable = document.ok_at(hover, "$calc", 1);
   EXPECT_EQ(on_variable["range"], range(3, 14, 19));
