@@ -32,7 +32,7 @@ def test_helix_configuration():
 
 
 @pytest.mark.parametrize("heading", ["## The language server",
-                                     "<!-- language features section -->"])
+                                     "## Language features"])
 def test_the_server_sections_are_in_the_guide(heading):
     lines = GUIDE.read_text(encoding="utf-8").splitlines()
     assert lines.count(heading) == 1
