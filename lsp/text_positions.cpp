@@ -89,16 +89,31 @@ std::vector<nlohmann::json> TextPositions::positions(
   }
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return offsets[a] < offsets[b]; });
+  std::vector<std::size_t> ascending(offsets.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    ascending[i] = offsets[order[i]];
+  }
+  const std::vector<LineCharacter> counted = line_characters(ascending);
   std::vector<nlohmann::json> found(offsets.size());
-  // Sorted, the offsets are counted from the previous one on the same line.
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    found[order[i]] =
+        nlohmann::json{{"line", counted[i].line}, {"character", counted[i].character}};
+  }
+  return found;
+}
+
+std::vector<TextPositions::LineCharacter> TextPositions::line_characters(
+    std::span<const std::size_t> ascending_offsets) const {
+  std::vector<LineCharacter> found;
+  found.reserve(ascending_offsets.size());
+  // Each offset is counted from the previous one on the same line.
   std::size_t line = 0;
   std::size_t counted_to = 0;
   std::size_t units = 0;
-  for (std::size_t index : order) {
-    const std::size_t offset = std::min(offsets[index], text_.size());
+  for (std::size_t wanted : ascending_offsets) {
+    const std::size_t offset = std::min(wanted, text_.size());
     const std::size_t offset_line = line_of(offset);
-    const std::size_t content_end = line_content_end(offset_line);
-    const std::size_t stop = std::min(offset, content_end);
+    const std::size_t stop = std::min(offset, line_content_end(offset_line));
     if (offset_line != line || counted_to > stop) {
       line = offset_line;
       counted_to = line_starts_[line];
@@ -115,7 +130,7 @@ std::vector<nlohmann::json> TextPositions::positions(
       cursor += length;
     }
     counted_to = cursor;
-    found[index] = nlohmann::json{{"line", line}, {"character", units}};
+    found.push_back(LineCharacter{line, units});
   }
   return found;
 }

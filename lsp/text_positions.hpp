@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,13 @@ class TextPositions {
   // The positions of many offsets at once, in their order, in time linear in
   // the text's size and their number whatever lines they fall on.
   std::vector<nlohmann::json> positions(const std::vector<std::size_t>& offsets) const;
+  // The same as plain numbers, for offsets in ascending order (repeats
+  // allowed): building a JSON object per position costs more than counting.
+  struct LineCharacter {
+    std::size_t line = 0;
+    std::size_t character = 0;
+  };
+  std::vector<LineCharacter> line_characters(std::span<const std::size_t> ascending_offsets) const;
   // The byte offset of a protocol position; a character past the end of its
   // line means the line's end, a line past the last means the text's end, and
   // a position inside a character (the second unit of a surrogate pair) means

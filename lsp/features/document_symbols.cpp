@@ -84,7 +84,7 @@ FeatureResult document_symbols(const FeatureRequest& request) {
     offsets.insert(offsets.end(),
                    {symbol.start, symbol.end, symbol.selection_start, symbol.selection_end});
   }
-  const PositionTable table(request.text, request.positions, std::move(offsets));
+  const PositionTable table(request.positions, std::move(offsets));
   nlohmann::json result = nlohmann::json::array();
   for (Symbol& symbol : symbols) {
     result.push_back({{"name", std::move(symbol.name)},

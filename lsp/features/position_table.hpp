@@ -14,13 +14,11 @@ namespace qor_lsp {
 
 // The protocol positions of many offsets of one text, converted together in
 // one pass (one at a time, each would cost its line, which a long line of
-// many tokens pays again and again) into plain numbers (the JSON objects of
-// TextPositions::positions cost more than the count on a large document),
-// then looked up by offset. Same rules as TextPositions::position.
+// many tokens pays again and again) into plain numbers, then looked up by
+// offset. Same rules as TextPositions::position.
 class PositionTable {
  public:
-  PositionTable(std::string_view text, const TextPositions& positions,
-                std::vector<std::size_t> offsets);
+  PositionTable(const TextPositions& positions, std::vector<std::size_t> offsets);
 
   // Both for an offset given to the constructor (others are an internal fault).
   std::pair<std::uint32_t, std::uint32_t> line_character(std::size_t offset) const;

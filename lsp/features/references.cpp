@@ -35,7 +35,7 @@ FeatureResult references(const FeatureRequest& request) {
     offsets.push_back(index.tokens[occurrence->token].start);
     offsets.push_back(index.tokens[occurrence->token].end);
   }
-  const PositionTable table(request.text, request.positions, std::move(offsets));
+  const PositionTable table(request.positions, std::move(offsets));
   nlohmann::json result = nlohmann::json::array();
   for (const zavuro::VariableOccurrence* occurrence : found) {
     const zavuro::SourceToken& token = index.tokens[occurrence->token];

@@ -64,7 +64,7 @@ nlohmann::json encoded_tokens(const FeatureRequest& request, std::size_t from, s
     offsets.push_back(token.start);
     offsets.push_back(token.end);
   }
-  const PositionTable table(request.text, request.positions, std::move(offsets));
+  const PositionTable table(request.positions, std::move(offsets));
   std::vector<std::uint32_t> data;
   data.reserve(shown.size() * 5);
   std::uint32_t previous_line = 0;

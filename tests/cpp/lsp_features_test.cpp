@@ -179,7 +179,7 @@ TEST(LspPositions, TheTableAgreesWithTextPositionsEverywhere) {
     for (std::size_t offset = 0; offset <= text.size() + 1; ++offset) {
       offsets.push_back(text.size() + 1 - offset);  // out of order on purpose
     }
-    PositionTable table(text, positions, offsets);
+    PositionTable table(positions, offsets);
     for (std::size_t offset : offsets) {
       EXPECT_EQ(table.position(offset), positions.position(offset)) << offset;
     }
