@@ -5,41 +5,13 @@
 #include <vector>
 
 #include "document_store.hpp"
+#include "plain_positions.hpp"
 
 namespace {
 
 using qor_lsp::DocumentStore;
+using plain_positions::plain_offset;
 using qor_lsp::PositionEncoding;
-
-// The byte offset of (line, character) found the plain way: walk the text
-// character by character, counting lines ("\r\n", "\r" or "\n") and units,
-// stopping at the line's end or before the character that would pass the
-// count.
-std::size_t reference_offset(const std::string& text, std::size_t line, std::size_t character,
-                             PositionEncoding encoding) {
-  std::size_t at = 0;
-  for (std::size_t seen = 0; seen < line; ++seen) {
-    while (at < text.size() && text[at] != '\n' && text[at] != '\r') {
-      ++at;
-    }
-    if (at == text.size()) {
-      return at;
-    }
-    at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
-  }
-  std::size_t units = 0;
-  while (at < text.size() && text[at] != '\n' && text[at] != '\r') {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    const std::size_t counts = encoding == PositionEncoding::Utf8 ? length : length == 4 ? 2 : 1;
-    if (units + counts > character) {
-      break;
-    }
-    units += counts;
-    at += length;
-  }
-  return at;
-}
 
 nlohmann::json change(std::size_t l1, std::size_t c1, std::size_t l2, std::size_t c2,
                       std::string text) {
@@ -66,8 +38,8 @@ TEST(LspDocumentStore, IncrementalEditsMatchAPlainApplication) {
         inserted += pieces[pick(pieces.size())];
       }
       std::size_t l1 = pick(8), c1 = pick(12), l2 = pick(8), c2 = pick(12);
-      std::size_t from = reference_offset(reference, l1, c1, encoding);
-      std::size_t to = reference_offset(reference, l2, c2, encoding);
+      std::size_t from = plain_offset(reference, l1, c1, encoding);
+      std::size_t to = plain_offset(reference, l2, c2, encoding);
       if (to < from) {
         std::swap(from, to);
       }
