@@ -27,9 +27,10 @@ std::optional<std::string> suggested_name(const nlohmann::json& diagnostic) {
   return text.substr(start, end - start);
 }
 
+// A function name, or a department code, which may hold '&' (A&S, C&I).
 bool is_name(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '&';
   });
 }
 

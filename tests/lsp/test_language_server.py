@@ -156,11 +156,16 @@ async def test_an_incremental_edit_fixes_an_error(client, tmp_path):
     assert after[0].message.split("\n")[0] == message.split(": ")[0]
 
 
-async def test_the_quick_fix_replaces_the_misspelt_name(client, tmp_path):
-    await initialize(client)
-    text = 'SELECT 1 FROM CLAS(MAHT 1234) : "x";\n'
+@pytest.mark.parametrize("text, fixes", [
     # The department is looked at before the function's name.
-    for fixed in ('SELECT 1 FROM CLAS(MATH 1234) : "x";\n', 'SELECT 1 FROM CLASS(MATH 1234) : "x";\n'):
+    ('SELECT 1 FROM CLAS(MAHT 1234) : "x";\n',
+     ['SELECT 1 FROM CLAS(MATH 1234) : "x";\n', 'SELECT 1 FROM CLASS(MATH 1234) : "x";\n']),
+    # A department code may hold '&'.
+    ('SELECT 1 FROM CLASS(M&X 1234) : "x";\n', ['SELECT 1 FROM CLASS(MUS 1234) : "x";\n']),
+])
+async def test_the_quick_fix_replaces_the_misspelt_name(client, tmp_path, text, fixes):
+    await initialize(client)
+    for fixed in fixes:
         uri, diagnostics = await open_document(client, tmp_path / "fix.qor", text)
         actions = await client.text_document_code_action_async(
             types.CodeActionParams(
