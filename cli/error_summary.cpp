@@ -1,5 +1,6 @@
 #include "error_summary.hpp"
 
+#include <utility>
 #include <variant>
 
 #include "parser/error_chain.hpp"
@@ -62,8 +63,9 @@ ErrorSummary summarize(const DocumentFailure& failure, std::string_view text) {
           ErrorLocation{number->position.line, number->position.column, std::nullopt, std::nullopt};
     }
   }
-  summary.expected_help = zavuro::expected_help(text, error);
-  summary.hint = zavuro::hint_for(text, error);
+  zavuro::ErrorHelp help = zavuro::error_help(text, error);
+  summary.expected_help = std::move(help.expected_help);
+  summary.hint = std::move(help.hint);
   return summary;
 }
 

@@ -79,8 +79,9 @@ ErrorSummary LaterErrorSummaries::summarize(const zavuro::QORError& error,
           ErrorLocation{place.position.line, place.position.column, std::nullopt, std::nullopt};
     }
   }
-  summary.expected_help = zavuro::expected_help(alone, error_alone);
-  summary.hint = zavuro::hint_for(alone, error_alone);
+  zavuro::ErrorHelp help = zavuro::error_help(alone, error_alone);
+  summary.expected_help = std::move(help.expected_help);
+  summary.hint = std::move(help.hint);
   if (summary.hint && summary.hint->place) {
     if (summary.hint->place->offset < kStatementBefore.size()) {
       summary.hint.reset();

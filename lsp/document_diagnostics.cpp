@@ -64,8 +64,9 @@ nlohmann::json document_diagnostics(std::string_view text, const DocumentExterns
     std::string message = diagnostic_message(errors[i]);
     // Help costs a look at the whole text, so only the first error has it.
     if (i == 0) {
-      if (std::optional<std::string> help = zavuro::preferred_help(
-              zavuro::hint_for(text, errors[i]), zavuro::expected_help(text, errors[i]))) {
+      const zavuro::ErrorHelp help_of_error = zavuro::error_help(text, errors[i]);
+      if (std::optional<std::string> help =
+              zavuro::preferred_help(help_of_error.hint, help_of_error.expected_help)) {
         message += "\nhelp: " + *help;
       }
     }

@@ -45,6 +45,14 @@ std::optional<Hint> hint_for(std::string_view text, const QORError& error);
 // four-digit class number ..."); none for other errors.
 std::optional<std::string> expected_help(std::string_view text, const QORError& error);
 
+// Both of the above, with the text parsed once for the two of them (a large
+// document's parse is most of what help costs).
+struct ErrorHelp {
+  std::optional<Hint> hint;
+  std::optional<std::string> expected_help;
+};
+ErrorHelp error_help(std::string_view text, const QORError& error);
+
 // The number in `text` that `error` found too large, when the error names no
 // place of its own: the first number above 65535 outside comments and strings.
 std::optional<TextPlace> too_large_number_place(std::string_view text, const QORError& error);

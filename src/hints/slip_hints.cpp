@@ -237,17 +237,13 @@ std::size_t statement_token(std::string_view text, const std::vector<Token>& tok
   return first;
 }
 
-}  // namespace
-
-std::optional<Hint> hint_for(std::string_view text, const QORError& error) {
+// The hint for `error` once its syntax failure, if any, is known.
+std::optional<Hint> hint_with_failure(std::string_view text, const QORError& error,
+                                      const std::optional<ParseFailure>& failure) {
   if (std::optional<TextPlace> number = too_large_number_place(text, error)) {
     return Hint{"numbers in QOR go up to 65535", number};
   }
-  if (text.size() > kLargestHintedText) {
-    return std::nullopt;
-  }
-  const std::optional<ParseFailure> failure = syntax_failure(text, error);
-  if (!failure) {
+  if (text.size() > kLargestHintedText || !failure) {
     return std::nullopt;
   }
   Slip slip{text, *failure, text_scan::tokens(text), 0};
@@ -261,12 +257,35 @@ std::optional<Hint> hint_for(std::string_view text, const QORError& error) {
   return std::nullopt;
 }
 
-std::optional<std::string> expected_help(std::string_view text, const QORError& error) {
-  const std::optional<ParseFailure> failure = syntax_failure(text, error);
+std::optional<std::string> expected_with_failure(const std::optional<ParseFailure>& failure) {
   if (!failure || failure->expected.empty()) {
     return std::nullopt;
   }
   return expected_in_plain_words(failure->expected);
+}
+
+// Slips are looked for only in texts of a size that hints serve, so the text
+// is parsed for them only then, or when it is a syntax error's.
+std::optional<ParseFailure> failure_for_hint(std::string_view text, const QORError& error) {
+  if (text.size() > kLargestHintedText) {
+    return std::nullopt;
+  }
+  return syntax_failure(text, error);
+}
+
+}  // namespace
+
+std::optional<Hint> hint_for(std::string_view text, const QORError& error) {
+  return hint_with_failure(text, error, failure_for_hint(text, error));
+}
+
+std::optional<std::string> expected_help(std::string_view text, const QORError& error) {
+  return expected_with_failure(syntax_failure(text, error));
+}
+
+ErrorHelp error_help(std::string_view text, const QORError& error) {
+  const std::optional<ParseFailure> failure = syntax_failure(text, error);
+  return ErrorHelp{hint_with_failure(text, error, failure), expected_with_failure(failure)};
 }
 
 }  // namespace zavuro

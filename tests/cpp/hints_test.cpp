@@ -178,6 +178,29 @@ TEST(HintFor, NoHintWithoutClearEvidence) {
   }
 }
 
+TEST(ErrorHelp, IsTheHintAndThePlainWordsFromOneParse) {
+  for (std::string_view text : {
+           "SELECT 1 FROM MATH 1234 : \"x\"\nSELECT 1 FROM MATH 2000 : \"y\";\n",
+           "SELECT 1 FROM MATH 1234 : \"x;\nSELECT 1 FROM MATH 2000 : \"y\";",
+           "SELECT 1 FROM CLASS(MATH 12345) : \"x\";",
+           "select 1 FROM MATH 1234 : \"x\";",
+           "SELECT 1 FROM MATH 1234 \"x\";",
+           "SELECT 1 FROM CLASS(MAHT 1234) : \"x\";",
+           "$n = 123456;",
+           "SELECT",
+       }) {
+    const QORError error = document_error(text);
+    const ErrorHelp help = error_help(text, error);
+    const std::optional<Hint> hint = hint_for(text, error);
+    EXPECT_EQ(help.expected_help, expected_help(text, error)) << text;
+    ASSERT_EQ(help.hint.has_value(), hint.has_value()) << text;
+    if (hint) {
+      EXPECT_EQ(help.hint->message, hint->message) << text;
+      EXPECT_EQ(help.hint->place, hint->place) << text;
+    }
+  }
+}
+
 TEST(TooLargeNumberPlace, OnlyForAnErrorWithoutPlace) {
   const std::string_view text = "SELECT 1 FROM MATH 1234 : \"x\" : 70000;";
   const std::optional<TextPlace> place = too_large_number_place(text, document_error(text));
