@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "parser/input_size_limit.hpp"
+#include "base/input_size_limit.hpp"
 
 namespace qor_cli {
 

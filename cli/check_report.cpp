@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/internal_fault.hpp"
 #include "diagnostic_lines.hpp"
 #include "json/json_writer.hpp"
-#include "parser/internal_fault.hpp"
 #include "parser/utf8_validation.hpp"
 
 namespace qor_cli {

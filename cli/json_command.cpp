@@ -1,11 +1,11 @@
 #include <memory>
 #include <string>
 
+#include "base/internal_fault.hpp"
 #include "commands.hpp"
 #include "exit_status.hpp"
 #include "json/document_json.hpp"
 #include "output.hpp"
-#include "parser/internal_fault.hpp"
 #include "single_document.hpp"
 
 namespace qor_cli {

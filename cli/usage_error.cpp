@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "parser/suggestions.hpp"
+#include "base/suggestions.hpp"
 
 namespace qor_cli {
 namespace {

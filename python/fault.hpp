@@ -4,7 +4,7 @@
 #include <new>
 #include <string_view>
 
-#include "parser/internal_fault.hpp"
+#include "base/internal_fault.hpp"
 #include "python_api.hpp"
 
 namespace vazazade {

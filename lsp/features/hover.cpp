@@ -1,9 +1,9 @@
 #include <string>
 
+#include "base/suggestions.hpp"
 #include "features/feature_handlers.hpp"
 #include "features/feature_support.hpp"
 #include "features/function_table.hpp"
-#include "parser/suggestions.hpp"
 #include "source_index/selector_functions.hpp"
 #include "zorv_departments/departments.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "parser/internal_fault.hpp"
+#include "base/internal_fault.hpp"
 
 namespace qor_lsp {
 PositionTable::PositionTable(const TextPositions& positions, std::vector<std::size_t> offsets)

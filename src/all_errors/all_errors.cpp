@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "all_errors/statement_checks.hpp"
-#include "parser/input_size_limit.hpp"
+#include "base/input_size_limit.hpp"
 #include "stack/enough_stack.hpp"
 
 namespace zavuro {

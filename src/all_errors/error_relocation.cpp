@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <variant>
 
+#include "base/internal_fault.hpp"
 #include "parser/diagnostic.hpp"
-#include "parser/internal_fault.hpp"
 
 namespace zavuro {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "all_errors/error_relocation.hpp"
 #include "all_errors/statement_spans.hpp"
+#include "base/internal_fault.hpp"
 #include "grammar/parse_tree.hpp"
-#include "parser/internal_fault.hpp"
 #include "parser/statement_builder.hpp"
 
 namespace zavuro {

@@ -7,8 +7,8 @@
 
 #include "audit/audit.hpp"
 #include "audit/explanation.hpp"
+#include "base/internal_fault.hpp"
 #include "json/json_writer.hpp"
-#include "parser/internal_fault.hpp"
 #include "stack/enough_stack.hpp"
 
 namespace zavuro::audit {

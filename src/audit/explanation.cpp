@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "parser/internal_fault.hpp"
+#include "base/internal_fault.hpp"
 
 namespace zavuro::audit {
 

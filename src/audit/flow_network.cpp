@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "parser/internal_fault.hpp"
+#include "base/internal_fault.hpp"
 
 namespace zavuro::audit {
 

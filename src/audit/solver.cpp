@@ -9,7 +9,7 @@
 #include "audit/audit_parts.hpp"
 #include "audit/limit_choices.hpp"
 #include "audit/part_flow.hpp"
-#include "parser/internal_fault.hpp"
+#include "base/internal_fault.hpp"
 
 namespace zavuro::audit {
 

@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
+#include "base/internal_fault.hpp"
 #include "debug_text/quoted_text.hpp"
 #include "grammar/parser.hpp"
-#include "parser/internal_fault.hpp"
 #include "stack/enough_stack.hpp"
 
 namespace vazazade {

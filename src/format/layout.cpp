@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "parser/internal_fault.hpp"
+#include "base/internal_fault.hpp"
 
 namespace zavuro::format {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "base/internal_fault.hpp"
 #include "grammar/utf8_length.hpp"
-#include "parser/internal_fault.hpp"
 
 namespace zavuro::format {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "parser/internal_fault.hpp"
+#include "base/internal_fault.hpp"
 #include "parser/pipeline.hpp"
 
 namespace zavuro::format {

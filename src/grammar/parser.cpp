@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/internal_fault.hpp"
 #include "grammar/grammar_rules.hpp"
 #include "grammar/peg_engine.hpp"
-#include "parser/internal_fault.hpp"
 #include "stack/enough_stack.hpp"
 
 namespace zavuro {

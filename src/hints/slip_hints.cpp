@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "base/suggestions.hpp"
 #include "hints/hint.hpp"
 #include "hints/plain_words.hpp"
 #include "hints/syntax_failure.hpp"
 #include "hints/text_scan.hpp"
-#include "parser/suggestions.hpp"
 
 namespace zavuro {
 namespace {

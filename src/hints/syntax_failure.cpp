@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "parser/input_size_limit.hpp"
+#include "base/input_size_limit.hpp"
 #include "stack/enough_stack.hpp"
 
 namespace zavuro {

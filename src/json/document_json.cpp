@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <variant>
 
+#include "base/internal_fault.hpp"
 #include "grammar/parser.hpp"
 #include "json/json_writer.hpp"
-#include "parser/internal_fault.hpp"
 #include "stack/enough_stack.hpp"
 
 namespace zavuro {

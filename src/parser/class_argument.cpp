@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "parser/internal_fault.hpp"
+#include "base/internal_fault.hpp"
 #include "parser/token_conversions.hpp"
 #include "zorv_departments/departments.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "parser/internal_fault.hpp"
+#include "base/internal_fault.hpp"
 #include "parser/source_position.hpp"
 
 namespace zavuro {

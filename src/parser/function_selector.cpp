@@ -6,11 +6,11 @@
 #include <variant>
 #include <vector>
 
+#include "base/internal_fault.hpp"
+#include "base/suggestions.hpp"
 #include "parser/builders.hpp"
 #include "parser/child_cursor.hpp"
 #include "parser/class_argument.hpp"
-#include "parser/internal_fault.hpp"
-#include "parser/suggestions.hpp"
 #include "parser/token_conversions.hpp"
 #include "parser/tree_invariants.hpp"
 #include "parser/variable_lookup.hpp"

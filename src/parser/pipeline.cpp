@@ -4,9 +4,9 @@
 #include <utility>
 #include <variant>
 
+#include "base/input_size_limit.hpp"
 #include "grammar/parser.hpp"
 #include "parser/builders.hpp"
-#include "parser/input_size_limit.hpp"
 #include "stack/enough_stack.hpp"
 
 namespace zavuro {

@@ -1,6 +1,6 @@
 #include "parser/token_conversions.hpp"
 
-#include "parser/internal_fault.hpp"
+#include "base/internal_fault.hpp"
 
 namespace zavuro {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "parser/input_size_limit.hpp"
-#include "parser/internal_fault.hpp"
+#include "base/input_size_limit.hpp"
+#include "base/internal_fault.hpp"
 #include "source_index/selector_functions.hpp"
 
 namespace zavuro {

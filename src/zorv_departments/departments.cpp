@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "parser/suggestions.hpp"
+#include "base/suggestions.hpp"
 #include "zorv_departments/catalog.hpp"
 #include "zorv_departments/catalog_text.hpp"
 #include "zorv_departments/one_time_init.hpp"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/internal_fault.hpp"
 #include "error_chain_description.hpp"
 #include "grammar/parse_tree.hpp"
 #include "parser/builders.hpp"
-#include "parser/internal_fault.hpp"
 
 // The grammar never produces these trees; the builders still answer them with
 // their guard errors or internal faults, whose texts are fixed.

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "parser/internal_fault.hpp"
+#include "base/internal_fault.hpp"
 #include "zorv_departments/departments.hpp"
 
 namespace zavuro {

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/internal_fault.hpp"
 #include "debug_text/debug_text.hpp"
 #include "grammar/parser.hpp"
-#include "parser/internal_fault.hpp"
 #include "sample_documents.hpp"
 
 namespace vazazade {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "base/internal_fault.hpp"
 #include "debug_text/debug_text.hpp"
 #include "format/format_document.hpp"
 #include "grammar/parser.hpp"
 #include "json/document_json.hpp"
 #include "parser/error.hpp"
 #include "parser/extern_texts.hpp"
-#include "parser/internal_fault.hpp"
 #include "parser/pipeline.hpp"
 #include "small_stack.hpp"
 #include "stack/enough_stack.hpp"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "parser/suggestions.hpp"
+#include "base/suggestions.hpp"
 #include "zorv_departments/catalog.hpp"
 #include "zorv_departments/catalog_text.hpp"
 #include "zorv_departments/one_time_init.hpp"

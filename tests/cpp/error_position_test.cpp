@@ -4,8 +4,8 @@
 #include <string_view>
 #include <variant>
 
+#include "base/internal_fault.hpp"
 #include "parser/error.hpp"
-#include "parser/internal_fault.hpp"
 
 namespace zavuro {
 namespace {

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/internal_fault.hpp"
 #include "document_generator.hpp"
 #include "format/format_document.hpp"
 #include "format/token_stream.hpp"
 #include "format/verify_layout.hpp"
 #include "json/document_json.hpp"
-#include "parser/internal_fault.hpp"
 #include "parser/pipeline.hpp"
 
 namespace zavuro {

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/internal_fault.hpp"
 #include "grammar/parser.hpp"
 #include "json/document_json.hpp"
 #include "json/json_writer.hpp"
-#include "parser/internal_fault.hpp"
 #include "sample_documents.hpp"
 
 namespace zavuro {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/internal_fault.hpp"
 #include "grammar/parse_tree.hpp"
-#include "parser/internal_fault.hpp"
 #include "parser/token_conversions.hpp"
 
 namespace zavuro {

@@ -1,4 +1,4 @@
-#include "parser/suggestions.hpp"
+#include "base/suggestions.hpp"
 
 #include <algorithm>
 #include <cmath>
