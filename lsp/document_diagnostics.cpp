@@ -4,6 +4,7 @@
 #include <string>
 
 #include "all_errors/all_errors.hpp"
+#include "all_errors/later_error_help.hpp"
 #include "diagnostic_message.hpp"
 #include "hints/help_text.hpp"
 #include "hints/hint.hpp"
@@ -34,21 +35,24 @@ ByteSpan point_span(std::string_view text, std::size_t offset) {
   return {offset, offset + utf8_length_at(text, offset)};
 }
 
-ByteSpan error_span(std::string_view text, const zavuro::QORError& error, bool first) {
+// An error without a place of its own is put on its number too large, when
+// that is found, else at the text's start.
+ByteSpan error_span(std::string_view text, const zavuro::QORError& error,
+                    const std::optional<zavuro::TextPlace>& number_place) {
   if (const zavuro::Diagnostic* diagnostic = zavuro::error_diagnostic(error)) {
     if (diagnostic->end) {
       return {std::min(diagnostic->start, text.size()), std::min(*diagnostic->end, text.size())};
     }
     return point_span(text, diagnostic->start);
   }
-  // The number's place is looked for from the text's start, so it is the
-  // first error's only.
-  if (first) {
-    if (std::optional<zavuro::TextPlace> number = zavuro::too_large_number_place(text, error)) {
-      return point_span(text, number->offset);
-    }
+  return point_span(text, number_place ? number_place->offset : 0);
+}
+
+std::string with_help(std::string message, const zavuro::ErrorHelp& help) {
+  if (std::optional<std::string> line = zavuro::preferred_help(help.hint, help.expected_help)) {
+    message += "\nhelp: " + *line;
   }
-  return point_span(text, 0);
+  return message;
 }
 
 }  // namespace
@@ -58,20 +62,22 @@ nlohmann::json document_diagnostics(std::string_view text, const DocumentExterns
   std::vector<std::string> messages = externs.problems;
   std::vector<ByteSpan> spans(messages.size(), point_span(text, 0));
 
-  const std::vector<zavuro::QORError> errors = zavuro::all_document_errors(
+  // As qor check --all-errors does: the library's error's help is found in
+  // the whole text, that of every other error in its statement.
+  const std::vector<zavuro::DocumentError> errors = zavuro::all_document_errors_in_statements(
       text, externs.values, externs.text_bytes, {zavuro::UnprovidedExterns::Unknown});
+  zavuro::LaterErrorHelper later_help(text);
   for (std::size_t i = 0; i < errors.size(); ++i) {
-    std::string message = diagnostic_message(errors[i]);
-    // Help costs a look at the whole text, so only the first error has it.
-    if (i == 0) {
-      const zavuro::ErrorHelp help_of_error = zavuro::error_help(text, errors[i]);
-      if (std::optional<std::string> help =
-              zavuro::preferred_help(help_of_error.hint, help_of_error.expected_help)) {
-        message += "\nhelp: " + *help;
-      }
+    const zavuro::QORError& error = errors[i].error;
+    if (errors[i].library_error) {
+      messages.push_back(with_help(diagnostic_message(error), zavuro::error_help(text, error)));
+      spans.push_back(error_span(text, error, zavuro::too_large_number_place(text, error)));
+    } else {
+      const zavuro::LaterErrorHelp later =
+          later_help.help(error, errors[i].statement_begin, errors[i].statement_end);
+      messages.push_back(with_help(diagnostic_message(error), later.help));
+      spans.push_back(error_span(text, error, later.number_place));
     }
-    messages.push_back(std::move(message));
-    spans.push_back(error_span(text, errors[i], i == 0));
   }
 
   std::vector<std::size_t> offsets;

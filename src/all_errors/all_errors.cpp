@@ -45,6 +45,7 @@ std::vector<DocumentError> after_first_error(QORError first, std::vector<Stateme
   } else {
     errors.push_back(in_statement(std::move(*same)));
   }
+  errors.front().library_error = true;
   for (auto error = found.begin(); error != found.end(); ++error) {
     if (error != same) {
       errors.push_back(in_statement(std::move(*error)));
@@ -58,7 +59,7 @@ std::vector<DocumentError> document_errors(std::string_view text, const External
                                            AllErrorsOptions options,
                                            std::size_t minimum_expansion_limit) {
   if (text.size() > kLargestInputBytes) {
-    return {DocumentError{parse_file(text).error(), 0, text.size()}};
+    return {DocumentError{parse_file(text).error(), 0, text.size(), true}};
   }
   StatementErrors found;
   if (options.unprovided == UnprovidedExterns::Unknown) {

@@ -43,6 +43,9 @@ struct DocumentError {
   QORError error;
   std::size_t statement_begin = 0;
   std::size_t statement_end = 0;
+  // Whether this is the error the library reports for the whole document
+  // (always the first of the list when there is one).
+  bool library_error = false;
 };
 
 // all_document_errors with the statement of each error.

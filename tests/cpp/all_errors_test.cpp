@@ -273,6 +273,11 @@ TEST(AllErrors, FirstErrorIsTheLibrarysAndTheStatementPassFindsIt) {
       continue;
     }
     ASSERT_EQ(errors.front(), library.error());
+    const auto placed = all_document_errors_in_statements(text, {}, 0);
+    ASSERT_EQ(placed.size(), errors.size());
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      EXPECT_EQ(placed[i].library_error, i == 0);
+    }
     const StatementErrors pass =
         statement_errors(text, {}, 0, UnprovidedExterns::Error, ExpansionBudget::kMinimumLimit);
     EXPECT_EQ(pass.errors.size(), errors.size());
@@ -281,6 +286,22 @@ TEST(AllErrors, FirstErrorIsTheLibrarysAndTheStatementPassFindsIt) {
     documents_with_several_errors += errors.size() > 1 ? 1 : 0;
   }
   EXPECT_GT(documents_with_several_errors, 300);
+}
+
+// With an extern left without a value, the library's error (that the value is
+// missing) is not among the editor's errors, so none of them is the library's.
+TEST(AllErrors, NoErrorIsTheLibrarysWithAnUnknownExtern) {
+  const std::string_view text =
+      "extern $e;\nSELECT 1 FROM CLASS(MTH 1210) : \"x\";\nSELECT 1 FROM $e : \"y\";\n";
+  const auto placed = all_document_errors_in_statements(text, {}, 0, {UnprovidedExterns::Unknown});
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_FALSE(placed.front().library_error);
+  // Where the missing value is an error: it, the department, the use of $e.
+  const auto checked = all_document_errors_in_statements(text, {}, 0);
+  ASSERT_EQ(checked.size(), 3u);
+  EXPECT_TRUE(checked[0].library_error);
+  EXPECT_FALSE(checked[1].library_error);
+  EXPECT_FALSE(checked[2].library_error);
 }
 
 // Each error is what the library reports for the document up to the error's

@@ -26,6 +26,9 @@ TWO_ERRORS = (
     "\n"
     'SELECT 1 FROM $missing : "x";\n'
 )
+# Two syntax errors after two others: the library's error is the first of
+# them, and the second gets its help as the library's does.
+FOUR_ERRORS = TWO_ERRORS + 'SELECT 1 FROM CLASS(MATH 12345) : "y";\nselect 1 FROM CLASS(MATH 1234) : "z";\n'
 UNFORMATTED = 'SELECT   1 FROM CLASS(MATH 1234)   :  "Calculus"  ;\n'
 NEEDS_EXTERNS = 'extern $n;\nextern $s;\nSELECT $n FROM $s : "x";\n'
 
@@ -72,13 +75,10 @@ def as_range(diagnostic):
 
 
 def check_errors(path):
-    """The errors `qor check` reports for `path` as (range, message, hint):
-    every error with --all-errors, where the program has it, else the first."""
-    status, out, err = run_qor("check", "--all-errors", "--format", "json", path)
-    if status == 2 and "--all-errors" in err:
-        status, out, err = run_qor("check", "--format", "json", path)
-    report = json.loads(out)
-    errors = report.get("errors") or [report]
+    """Every error `qor check --all-errors` reports for `path`, as (range,
+    message, hint)."""
+    _, out, _ = run_qor("check", "--all-errors", "--format", "json", path)
+    errors = json.loads(out)["errors"]
     found = []
     for error in errors:
         start = (error["line"] - 1, error["column"] - 1)
@@ -118,17 +118,18 @@ async def test_a_valid_document_has_no_diagnostics(client, tmp_path):
 
 async def test_diagnostics_say_what_qor_check_says(client, tmp_path):
     await initialize(client)
-    path = tmp_path / "two.qor"
-    path.write_text(TWO_ERRORS, encoding="utf-8")
-    _, diagnostics = await open_document(client, path, TWO_ERRORS)
+    path = tmp_path / "four.qor"
+    path.write_text(FOUR_ERRORS, encoding="utf-8")
+    _, diagnostics = await open_document(client, path, FOUR_ERRORS)
     expected = check_errors(path)
-    assert len(diagnostics) == len(expected)
-    for index, (diagnostic, (range_, message, hint)) in enumerate(zip(diagnostics, expected)):
+    assert len(diagnostics) == len(expected) == 4
+    assert expected[0][2] is not None and expected[3][2] is not None
+    for diagnostic, (range_, message, hint) in zip(diagnostics, expected):
         assert diagnostic.severity == types.DiagnosticSeverity.Error
         assert diagnostic.source == "qor"
         assert as_range(diagnostic) == range_
         lines = diagnostic.message.split("\n")
-        if index == 0 and hint is not None:
+        if hint is not None:
             assert lines.pop() == "help: " + hint
         assert ": ".join(lines) == message
 
