@@ -30,6 +30,13 @@ struct Slip {
   const ParseFailure& failure;
   std::vector<Token> tokens;
   std::size_t statement_token;
+  // Where that statement begins: just after the ';' before it. Every
+  // statement before it parses, as the grammar never passes a statement that
+  // fails; so a repair within it is checked from here, behind a statement
+  // that stands for them (none, or an assignment once one of them is more
+  // than an extern declaration), at the cost of this statement only.
+  std::size_t statement_begin;
+  std::string_view statements_before;
 };
 
 bool expects_any(const ParseFailure& failure, std::initializer_list<Rule> rules) {
@@ -42,28 +49,35 @@ bool is_other(std::string_view text, const Token& token, char c) {
   return token.kind == Kind::Other && text[token.start] == c;
 }
 
-// `text` with the bytes [start, end) replaced by `replacement`.
-std::string replaced(std::string_view text, std::size_t start, std::size_t end,
-                     std::string_view replacement) {
-  std::string result;
-  result.reserve(text.size() + replacement.size());
-  result.append(text.substr(0, start)).append(replacement).append(text.substr(end));
-  return result;
-}
-
-// Whether a repair explains the failure: the repaired text parses from its
-// start through the end of the statement holding the repair at `repaired_at`
-// (its ';', or the end of the text), which must reach the failure.
-bool repair_works(const Slip& slip, std::string_view repaired, std::size_t repaired_at) {
-  std::size_t end = repaired.size();
-  std::size_t cursor = 0;
-  while (std::optional<Token> token = text_scan::next_token(repaired, cursor)) {
-    if (token->start >= repaired_at && is_other(repaired, *token, ';')) {
+// Whether a repair explains the failure: the text with the bytes [start,
+// stop) replaced by `replacement` parses from the failing statement's start
+// through the end of the statement holding the repair at `repaired_at` (an
+// offset of the repaired text: its ';', or the end of the text), which must
+// reach the failure.
+bool repair_works(const Slip& slip, std::size_t start, std::size_t stop,
+                  std::string_view replacement, std::size_t repaired_at) {
+  // A repair before the failing statement (none of the hints makes one) is
+  // checked on the whole text.
+  const bool in_statement = start >= slip.statement_begin;
+  const std::size_t begin = in_statement ? slip.statement_begin : 0;
+  std::string window(in_statement ? slip.statements_before : std::string_view());
+  // From an offset of the repaired text to the same place in the window.
+  const std::size_t shift = begin - window.size();
+  const std::size_t before = window.size();
+  window.reserve(before + slip.text.size() - begin + replacement.size());
+  window.append(slip.text.substr(begin, start - begin))
+      .append(replacement)
+      .append(slip.text.substr(stop));
+  std::size_t end = window.size();
+  std::size_t cursor = before;
+  while (std::optional<Token> token = text_scan::next_token(window, cursor)) {
+    if (token->start + shift >= repaired_at && is_other(window, *token, ';')) {
       end = token->end;
       break;
     }
   }
-  return end >= slip.failure.position && grammar_accepts(repaired.substr(0, end));
+  return end + shift >= slip.failure.position &&
+         grammar_accepts(std::string_view(window).substr(0, end));
 }
 
 std::optional<Hint> byte_order_mark_hint(const Slip& slip) {
@@ -92,7 +106,7 @@ std::optional<Hint> unterminated_string_hint(const Slip& slip) {
     if (close_at > token.start + 1 && slip.text[close_at - 1] == ';') {
       --close_at;
     }
-    if (!repair_works(slip, replaced(slip.text, close_at, close_at, "\""), close_at + 1)) {
+    if (!repair_works(slip, close_at, close_at, "\"", close_at + 1)) {
       return std::nullopt;
     }
     return Hint{"this string has no closing `\"`: a string ends on the line it starts on",
@@ -144,7 +158,7 @@ std::optional<Hint> keyword_hint(const Slip& slip) {
     }
   }
   if (!best || word == *best ||
-      !repair_works(slip, replaced(slip.text, at_failure->start, at_failure->end, *best),
+      !repair_works(slip, at_failure->start, at_failure->end, *best,
                     at_failure->start + best->size())) {
     return std::nullopt;
   }
@@ -181,8 +195,7 @@ std::optional<Hint> class_number_hint(const Slip& slip) {
       continue;
     }
     ++repairs;
-    if (repair_works(slip, replaced(slip.text, number.start, number.end, "1234"),
-                     number.start + 4)) {
+    if (repair_works(slip, number.start, number.end, "1234", number.start + 4)) {
       return Hint{"a class number has exactly four digits, such as MATH 1234; this one has " +
                       std::to_string(digits),
                   place_at(slip.text, number.start)};
@@ -219,7 +232,7 @@ std::optional<Hint> missing_semicolon_hint(const Slip& slip) {
       continue;  // a nested statement
     }
     ++repairs;
-    if (repair_works(slip, replaced(slip.text, previous.end, previous.end, ";"), previous.end)) {
+    if (repair_works(slip, previous.end, previous.end, ";", previous.end)) {
       return Hint{"a statement ends with `;`: add one here", place_at(slip.text, previous.end)};
     }
   }
@@ -237,6 +250,21 @@ std::size_t statement_token(std::string_view text, const std::vector<Token>& tok
   return first;
 }
 
+// What stands for the statements before token `first`: nothing while they
+// are all extern declarations (more may follow), else an assignment (none
+// may follow).
+std::string_view statements_before(std::string_view text, const std::vector<Token>& tokens,
+                                   std::size_t first) {
+  bool at_start = true;
+  for (std::size_t i = 0; i < first; ++i) {
+    if (at_start && !(tokens[i].kind == Kind::Word && tokens[i].text(text) == "extern")) {
+      return "$a=1;";
+    }
+    at_start = is_other(text, tokens[i], ';');
+  }
+  return "";
+}
+
 // The hint for `error` once its syntax failure, if any, is known.
 std::optional<Hint> hint_with_failure(std::string_view text, const QORError& error,
                                       const std::optional<ParseFailure>& failure) {
@@ -246,8 +274,12 @@ std::optional<Hint> hint_with_failure(std::string_view text, const QORError& err
   if (text.size() > kLargestHintedText || !failure) {
     return std::nullopt;
   }
-  Slip slip{text, *failure, text_scan::tokens(text), 0};
+  Slip slip{text, *failure, text_scan::tokens(text), 0, 0, {}};
   slip.statement_token = statement_token(text, slip.tokens, failure->position);
+  if (slip.statement_token > 0) {
+    slip.statement_begin = slip.tokens[slip.statement_token - 1].end;
+    slip.statements_before = statements_before(text, slip.tokens, slip.statement_token);
+  }
   for (auto* slip_hint : {byte_order_mark_hint, unterminated_string_hint, keyword_hint,
                           class_number_hint, missing_semicolon_hint}) {
     if (std::optional<Hint> hint = slip_hint(slip)) {

@@ -111,6 +111,12 @@ TEST(HintFor, CommonSlipsPointAtTheSlip) {
       {"$x = 3\nSELECT $x FROM MATH 1234 : \"x\";", "a statement ends with `;`: add one here", 1,
        7},
       {"SELECT 1 FROM MATH 1234 : \"é\"", "a statement ends with `;`: add one here", 1, 30},
+      // The repair is checked from its statement on, behind what came before:
+      // extern declarations only, then an assignment.
+      {"extern $a;\nextern $b\nSELECT $a FROM $b : \"x\";",
+       "a statement ends with `;`: add one here", 2, 10},
+      {"extern $a;\n$x = 1;\nSELECT 1 FROM MATH 1234 : \"x\"\nSELECT 2 FROM MATH 1234 : \"y\";",
+       "a statement ends with `;`: add one here", 3, 30},
       // A string left open, before or without a ';'.
       {"SELECT 1 FROM MATH 1234 : \"x;\nSELECT 1 FROM MATH 2000 : \"y\";",
        "this string has no closing `\"`: a string ends on the line it starts on", 1, 27},
@@ -155,6 +161,9 @@ TEST(HintFor, CommonSlipsPointAtTheSlip) {
 
 TEST(HintFor, NoHintWithoutClearEvidence) {
   for (std::string_view text : {
+           // An extern declaration after an assignment stays out of place
+           // with its ';'.
+           "$x = 1;\nextern $b\nSELECT 1 FROM MATH 1234 : \"x\";",
            // A missing ':' is not a missing ';'.
            "SELECT 1 FROM MATH 1234 \"x\";",
            // Two descriptions: no statement starts after the first.
