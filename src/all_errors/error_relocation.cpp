@@ -26,22 +26,11 @@ StatementSpan diagnostic_window(std::string_view text, StatementSpan statement) 
 
 }  // namespace
 
-std::size_t ErrorRelocator::line_feeds_before(std::size_t offset) {
-  if (offset < counted_to_) {
-    counted_to_ = 0;
-    line_feeds_ = 0;
-  }
-  line_feeds_ += static_cast<std::size_t>(
-      std::ranges::count(text_.substr(counted_to_, offset - counted_to_), '\n'));
-  counted_to_ = offset;
-  return line_feeds_;
-}
-
 QORError ErrorRelocator::relocate(const QORError& error, StatementSpan statement,
                                   std::size_t statement_offset) {
   const StatementSpan window = diagnostic_window(text_, statement);
   const std::string_view window_text = text_.substr(window.begin, window.end - window.begin);
-  const std::size_t lines_before = line_feeds_before(window.begin);
+  const std::size_t lines_before = line_feeds_.before(window.begin);
   // From an offset in the statement's own input to one in the window.
   auto in_window = [&](std::size_t offset) {
     if (offset < statement_offset || offset - statement_offset > statement.end - statement.begin) {

@@ -33,18 +33,6 @@ QORError error_in_statement_alone(const QORError& error, std::size_t statement_b
 
 }  // namespace
 
-std::size_t LaterErrorHelper::line_feeds_before(std::size_t offset) {
-  if (offset < counted_to_) {
-    counted_to_ = 0;
-    line_feeds_ = 0;
-  }
-  line_feeds_ += static_cast<std::size_t>(
-      std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_to_),
-                 text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-  counted_to_ = offset;
-  return line_feeds_;
-}
-
 LaterErrorHelp LaterErrorHelper::help(const QORError& error, std::size_t statement_begin,
                                       std::size_t statement_end) {
   std::string alone(kStatementBefore);
@@ -56,7 +44,7 @@ LaterErrorHelp LaterErrorHelper::help(const QORError& error, std::size_t stateme
   const std::size_t line_begin = feed == std::string_view::npos ? 0 : feed + 1;
   const std::size_t columns_before =
       character_count(text_.substr(line_begin, statement_begin - line_begin));
-  const std::size_t lines_before = line_feeds_before(statement_begin);
+  const std::size_t lines_before = line_feeds_.before(statement_begin);
   auto in_text = [&](TextPlace place) {
     place.offset = place.offset - kStatementBefore.size() + statement_begin;
     if (place.position.line == 1) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "all_errors/line_feed_count.hpp"
 #include "hints/hint.hpp"
 #include "parser/error.hpp"
 
@@ -24,18 +25,15 @@ struct LaterErrorHelp {
 
 class LaterErrorHelper {
  public:
-  explicit LaterErrorHelper(std::string_view text) : text_(text) {}
+  explicit LaterErrorHelper(std::string_view text) : text_(text), line_feeds_(text) {}
 
   // `error` lies in the statement [statement_begin, statement_end) of the text.
   LaterErrorHelp help(const QORError& error, std::size_t statement_begin,
                       std::size_t statement_end);
 
  private:
-  std::size_t line_feeds_before(std::size_t offset);
-
   std::string_view text_;
-  std::size_t counted_to_ = 0;
-  std::size_t line_feeds_ = 0;
+  LineFeedCount line_feeds_;
 };
 
 }  // namespace zavuro
