@@ -10,7 +10,7 @@
 #include "all_errors/error_relocation.hpp"
 #include "all_errors/statement_spans.hpp"
 #include "base/internal_fault.hpp"
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 #include "parser/statement_builder.hpp"
 
 namespace zavuro {

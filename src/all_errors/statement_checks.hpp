@@ -7,7 +7,7 @@
 
 #include "all_errors/all_errors.hpp"
 #include "all_errors/statement_spans.hpp"
-#include "grammar/rule.hpp"
+#include "tree/rule.hpp"
 #include "parser/build_context.hpp"
 #include "parser/error.hpp"
 #include "parser/pipeline.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "grammar/utf8_length.hpp"
+#include "tree/utf8_length.hpp"
 
 namespace zavuro {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/internal_fault.hpp"
-#include "grammar/utf8_length.hpp"
+#include "tree/utf8_length.hpp"
 
 namespace zavuro::format {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 
 namespace zavuro::format {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "format/token_stream.hpp"
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 
 namespace zavuro::format {
 

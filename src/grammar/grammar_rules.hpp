@@ -1,7 +1,7 @@
 #pragma once
 
 #include "grammar/peg_combinators.hpp"
-#include "grammar/rule.hpp"
+#include "tree/rule.hpp"
 
 namespace zavuro::grammar {
 

@@ -29,7 +29,7 @@ std::expected<ParseTree, GrammarError> parse_here(Rule entry, std::string_view i
     entry_rule(tracked);
     return std::unexpected(tracked.failure());
   }
-  return ParseTree(input, engine.take_nodes());
+  return std::move(engine).take_tree();
 }
 
 }  // namespace

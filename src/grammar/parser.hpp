@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "grammar/parse_tree.hpp"
-#include "grammar/rule.hpp"
+#include "tree/parse_tree.hpp"
+#include "tree/rule.hpp"
 
 namespace zavuro {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "base/internal_fault.hpp"
-#include "grammar/utf8_length.hpp"
+#include "tree/utf8_length.hpp"
 
 namespace zavuro::peg {
 namespace {
@@ -19,12 +19,7 @@ std::vector<Rule> sorted_unique(std::vector<Rule> rules) {
 }  // namespace
 
 Engine::Engine(std::string_view input, Tracking tracking)
-    : input_(input), tracking_(tracking == Tracking::on) {
-  // Realistic documents yield one node per four to six bytes; reserving a
-  // little more than that up front saves growing (and, while it grows,
-  // holding two copies of) the tree.
-  nodes_.reserve(input.size() / 3);
-}
+    : input_(input), tracking_(tracking == Tracking::on), nodes_(input.size()) {}
 
 void Engine::skip_multibyte_char() {
   const std::size_t length = utf8_length(static_cast<unsigned char>(input_[position_]));

@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
+#include "tree/tree_builder.hpp"
 #include "grammar/parser.hpp"
-#include "grammar/rule.hpp"
+#include "tree/rule.hpp"
 
 // Combinators and rule invocation are folded into the rule functions that use
 // them, also in unoptimised builds, so that each level of nesting costs only
@@ -209,7 +210,7 @@ class Engine {
   std::optional<std::size_t> nesting_stop() const { return nesting_stop_; }
 
   ParseFailure failure() const;
-  std::vector<NodeRecord> take_nodes() { return std::move(nodes_); }
+  ParseTree take_tree() && { return std::move(nodes_).finish(input_); }
 
  private:
   // The failure lists' lengths when a rule was entered at the failure
@@ -317,24 +318,18 @@ class Engine {
     if (nodes_.size() >= kMaxNodes) [[unlikely]] {
       too_many_nodes();
     }
-    const auto index = static_cast<std::uint32_t>(nodes_.size());
-    nodes_.push_back(NodeRecord{rule, position_, position_, index + 1});
-    return index;
+    return nodes_.open(rule, position_);
   }
 
   ZAVURO_PEG_INLINE void close_node(std::uint32_t index) {
-    NodeRecord& node = nodes_[index];
-    node.end = position_;
-    node.subtree_end = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.close(index, position_);
   }
 
   static constexpr std::size_t kMaxNodes = std::numeric_limits<std::uint32_t>::max();
   [[noreturn]] static void too_many_nodes();
   bool leave_rule(Rule rule, const RuleEntry& entry, bool matched);
   void skip_multibyte_char();
-  void truncate_nodes(std::size_t count) {
-    nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(count), nodes_.end());
-  }
+  void truncate_nodes(std::size_t count) { nodes_.truncate(count); }
   void track(Rule rule, std::uint32_t start, Attempts at_entry);
 
   std::string_view input_;
@@ -342,7 +337,7 @@ class Engine {
   std::uint32_t position_ = 0;
   Mode mode_ = Mode::spaced;
   Lookahead lookahead_ = Lookahead::none;
-  std::vector<NodeRecord> nodes_;
+  TreeBuilder nodes_;
 
   std::uint32_t failure_position_ = 0;
   std::vector<Rule> expected_;

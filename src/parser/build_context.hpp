@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <expected>
 
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 #include "parser/error.hpp"
 #include "parser/value_cost.hpp"
 #include "parser/variable_table.hpp"

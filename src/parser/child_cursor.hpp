@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 
 namespace zavuro {
 

@@ -2,7 +2,7 @@
 
 #include <expected>
 
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 #include "parser/error.hpp"
 #include "parser/model.hpp"
 

@@ -1,6 +1,6 @@
 #include "parser/declared_externs.hpp"
 
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 #include "parser/child_cursor.hpp"
 #include "parser/pipeline.hpp"
 #include "stack/enough_stack.hpp"

@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 #include "grammar/parser.hpp"
-#include "grammar/rule.hpp"
+#include "tree/rule.hpp"
 
 namespace zavuro {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 #include "parser/error.hpp"
 #include "parser/model.hpp"
 

@@ -4,7 +4,7 @@
 #include <expected>
 #include <string_view>
 
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 #include "parser/build_context.hpp"
 #include "parser/error.hpp"
 #include "parser/model.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 #include "parser/error.hpp"
 
 namespace zavuro {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "grammar/parse_tree.hpp"
-#include "grammar/rule.hpp"
+#include "tree/parse_tree.hpp"
+#include "tree/rule.hpp"
 
 namespace zavuro {
 

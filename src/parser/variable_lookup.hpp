@@ -3,7 +3,7 @@
 #include <expected>
 #include <string_view>
 
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 #include "parser/error.hpp"
 #include "parser/variable_table.hpp"
 

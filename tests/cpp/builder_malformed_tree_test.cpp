@@ -6,7 +6,7 @@
 
 #include "base/internal_fault.hpp"
 #include "error_chain_description.hpp"
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 #include "parser/builders.hpp"
 
 // The grammar never produces these trees; the builders still answer them with

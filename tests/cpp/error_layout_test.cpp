@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 #include "grammar/parser.hpp"
 #include "parser/error.hpp"
 

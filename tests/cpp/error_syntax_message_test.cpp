@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "grammar/rule.hpp"
+#include "tree/rule.hpp"
 #include "parser/error.hpp"
 
 namespace zavuro {

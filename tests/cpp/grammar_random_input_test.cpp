@@ -126,8 +126,10 @@ void expect_untracked_parse_agrees(Rule entry, std::string_view input) {
   const bool tracked_matched = grammar::rule_function(entry)(tracked);
   EXPECT_EQ(untracked_matched, tracked_matched);
   EXPECT_EQ(untracked.nesting_stop(), tracked.nesting_stop());
-  const std::vector<NodeRecord> untracked_nodes = untracked.take_nodes();
-  const std::vector<NodeRecord> tracked_nodes = tracked.take_nodes();
+  const ParseTree untracked_tree = std::move(untracked).take_tree();
+  const ParseTree tracked_tree = std::move(tracked).take_tree();
+  const std::vector<NodeRecord>& untracked_nodes = untracked_tree.records();
+  const std::vector<NodeRecord>& tracked_nodes = tracked_tree.records();
   ASSERT_EQ(untracked_nodes.size(), tracked_nodes.size());
   for (std::size_t index = 0; index < tracked_nodes.size(); ++index) {
     const NodeRecord& a = untracked_nodes[index];

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 #include "grammar/parser.hpp"
-#include "grammar/rule.hpp"
+#include "tree/rule.hpp"
 
 namespace zavuro {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "grammar/parser.hpp"
-#include "grammar/rule.hpp"
+#include "tree/rule.hpp"
 #include "hints/hint.hpp"
 #include "hints/plain_words.hpp"
 #include "parser/pipeline.hpp"

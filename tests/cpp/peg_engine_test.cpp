@@ -27,8 +27,9 @@ std::optional<std::string> consumed(std::string_view input, Body body) {
   if (!rule<Rule::file, Kind::normal>(engine, body)) {
     return std::nullopt;
   }
-  const std::vector<NodeRecord> nodes = engine.take_nodes();
-  return std::string(input.substr(nodes.front().start, nodes.front().end - nodes.front().start));
+  const ParseTree tree = std::move(engine).take_tree();
+  const NodeRecord& first = tree.records().front();
+  return std::string(input.substr(first.start, first.end - first.start));
 }
 
 // The failure record after evaluating `expression` (not wrapped in a rule).
@@ -119,7 +120,8 @@ TEST(PegNodes, OnlyRulesOutsideAtomicModeYieldNodesAndFailedOnesLeaveNone) {
                         as_rule<Rule::variable, Kind::atomic>(as_rule<Rule::from>("b")));
   ASSERT_TRUE((rule<Rule::file, Kind::normal>(engine, body)));
   std::vector<Rule> rules;
-  for (const NodeRecord& node : engine.take_nodes()) {
+  const ParseTree tree = std::move(engine).take_tree();
+  for (const NodeRecord& node : tree.records()) {
     rules.push_back(node.rule);
   }
   EXPECT_EQ(rules, (std::vector<Rule>{Rule::file, Rule::limit, Rule::variable}));

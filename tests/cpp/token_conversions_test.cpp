@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/internal_fault.hpp"
-#include "grammar/parse_tree.hpp"
+#include "tree/parse_tree.hpp"
 #include "parser/token_conversions.hpp"
 
 namespace zavuro {

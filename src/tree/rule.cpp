@@ -1,4 +1,4 @@
-#include "grammar/rule.hpp"
+#include "tree/rule.hpp"
 
 #include <array>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "grammar/rule.hpp"
+#include "tree/rule.hpp"
 
 namespace zavuro {
 
