@@ -8,8 +8,10 @@
 //   grammar   the grammar alone (parse of the file rule)
 //   build     parse_file_with_externals: grammar and builders
 //   json      build, then the compact JSON
+//   check     build; when the document fails, its report text as well (exit 3)
 //   memory    build, then print the peak and the kept heap bytes of the build
 //   format    format the document (no build), then print the seconds it took
+//   format-memory  format the document, then print the peak heap bytes of it
 // EXTERNALS holds one extern value per line: the variable, a blank, the value.
 // Not a test: it checks nothing beyond that the document builds.
 
@@ -115,7 +117,7 @@ void operator delete[](void* pointer, std::size_t) noexcept {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: core_bench read|grammar|build|json|memory|format DOCUMENT [EXTERNALS]\n");
+    std::fprintf(stderr, "usage: core_bench STEP DOCUMENT [EXTERNALS]\n");
     return 2;
   }
   const std::string_view step = argv[1];
@@ -133,6 +135,13 @@ int main(int argc, char** argv) {
   if (step == "build") {
     return build(document, std::move(externals)) ? 0 : 1;
   }
+  if (step == "check") {
+    const auto file = zavuro::parse_file_with_externals(document, std::move(externals));
+    if (file) {
+      return 0;
+    }
+    return zavuro::report_text(file.error()).empty() ? 1 : 3;
+  }
   if (step == "json") {
     const auto file = build(document, std::move(externals));
     return zavuro::encode_json_compact(*file) ? 0 : 1;
@@ -149,6 +158,13 @@ int main(int argc, char** argv) {
     const auto formatted = zavuro::format_document(document);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     std::printf("%.6f\n", seconds.count());
+    return formatted ? 0 : 1;
+  }
+  if (step == "format-memory") {
+    const std::size_t before = live_bytes;
+    peak_bytes = live_bytes;
+    const auto formatted = zavuro::format_document(document);
+    std::printf("%zu %zu\n", document.size(), peak_bytes - before);
     return formatted ? 0 : 1;
   }
   std::fprintf(stderr, "unknown step %s\n", argv[1]);
