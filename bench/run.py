@@ -326,7 +326,7 @@ def targets_table(target_sizes, realistic, medians, core, memory, module, shapes
         times = medians[size]
         loads = module_figure(document, "json.loads")
         parse = module_figure(document, "parse")
-        json = module_figure(document, "json()")
+        json_step = module_figure(document, "json()")
         heap = memory.get(document.name, {})
         targets.at_most(at + "grammar, instructions per byte", core_figure(document, "grammar"),
                         15)
@@ -339,7 +339,7 @@ def targets_table(target_sizes, realistic, medians, core, memory, module, shapes
         targets.at_least(at + "json.loads over parse().json(), by median time",
                          times["json.loads"] / (times["parse"] + times["json()"]), 3)
         targets.at_least(at + "json.loads over parse().json(), by instructions",
-                         ratio(loads, None if parse is None else parse + json), 3)
+                         ratio(loads, None if parse is None else parse + json_step), 3)
         targets.at_most(at + "peak heap of a parse, bytes per byte", heap.get("peak"), 3)
         targets.at_most(at + "heap kept by the document, bytes per byte", heap.get("kept"), 2)
         targets.at_most(at + "peak heap of format_document, bytes per byte", heap.get("format"),

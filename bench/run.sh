@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the module and the core benchmark programs in Release mode and prints
 # the benchmark tables (bench/run.py), then the degree audit's (audit_bench).
-# Arguments are passed to run.py, for instance --large for a 100 MB document
-# as well.
+# Arguments are passed to run.py: --quick for the targets table alone, --large
+# for a 100 MB document as well. The module's build directory is kept
+# (build/bench-pip), so that a run after a change rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/python_versions.sh
@@ -26,9 +27,18 @@ venv=build/venv-bench
 if [ ! -x "$venv/bin/python" ]; then
   "$python" -m venv "$venv"
 fi
-"$venv/bin/python" -m pip install -q . -r bench/requirements.txt >&2
+mapfile -t build_requires < <("$venv/bin/python" -c '
+import re
+text = open("pyproject.toml", encoding="utf-8").read()
+requires = re.search(r"^requires = \[(.*?)\]", text, re.MULTILINE | re.DOTALL).group(1)
+print("\n".join(re.findall(r"\"([^\"]+)\"", requires)))')
+"$venv/bin/python" -m pip install -q "${build_requires[@]}" -r bench/requirements.txt >&2
+"$venv/bin/python" -m pip install -q --no-build-isolation -Cbuild-dir=build/bench-pip . >&2
 (cd bench && "../$venv/bin/python" run.py --core-bench ../build/bench/core_bench "$@")
 
+for argument in "$@"; do
+  [ "$argument" = --quick ] && exit 0
+done
 echo
 echo "Degree audit (bench/audit_bench.cpp): time per audit, search steps, proved optimal"
 build/bench/audit_bench

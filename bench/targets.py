@@ -19,6 +19,6 @@ class Targets:
             self.rows.append([target, wanted, "%.2f" % figure, "met" if met else "missed"])
 
     def print(self, print_table):
-        print_table("Targets", ["target", "wanted", "figure", ""], self.rows)
+        print_table("Targets", ["target", "wanted", "figure", "result"], self.rows)
         met = sum(row[3] == "met" for row in self.rows)
         print("%d of %d targets met" % (met, len(self.rows)))
