@@ -7,13 +7,13 @@ namespace zavuro::fast_path {
 
 // What each byte can be to the grammar's tokens, as bits of one table entry.
 enum ByteClass : std::uint8_t {
-  kBlank = 1,             // space, tab, CR, LF
-  kNameStart = 2,         // a-z A-Z _
-  kNameChar = 4,          // a-z A-Z 0-9 _
-  kDigit = 8,             // 0-9
-  kDepartmentChar = 16,   // A-Z &
-  kLetter = 32,           // a-z A-Z
-  kPlainStringChar = 64,  // ASCII but '"', CR and LF: one step inside a string
+  kBlank = 1,               // space, tab, CR, LF
+  kNameStart = 2,           // a-z A-Z _
+  kNameChar = 4,            // a-z A-Z 0-9 _
+  kDigit = 8,               // 0-9
+  kDepartmentChar = 16,     // A-Z &
+  kLetter = 32,             // a-z A-Z
+  kPlainStringChar = 64,    // ASCII but '"', CR and LF: one step inside a string
   kPlainCommentChar = 128,  // ASCII but LF: one step inside a comment
 };
 

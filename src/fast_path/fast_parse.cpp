@@ -11,6 +11,10 @@
 #include "fast_path/token_scan.hpp"
 #include "tree/tree_builder.hpp"
 
+// The rules that yield leaves or short runs of nodes are folded into their
+// callers, so that a node costs its record and not a call.
+#define ZAVURO_FAST_INLINE [[gnu::always_inline]] inline
+
 namespace zavuro::fast_path {
 namespace {
 
@@ -69,15 +73,16 @@ class Recognizer {
     return true;
   }
 
-  bool variable();
-  bool string();
-  bool quantity_single();
-  bool quantity_number();
-  bool quantity();
-  bool class_argument();
-  bool class_id_after(Rule department_rule, std::size_t start, std::size_t department_end);
-  bool query_argument();
-  bool call();
+  ZAVURO_FAST_INLINE bool variable();
+  ZAVURO_FAST_INLINE bool string();
+  ZAVURO_FAST_INLINE bool quantity_single();
+  ZAVURO_FAST_INLINE bool quantity_number();
+  ZAVURO_FAST_INLINE bool quantity();
+  ZAVURO_FAST_INLINE bool class_argument();
+  ZAVURO_FAST_INLINE bool class_id_after(Rule department_rule, std::size_t start,
+                                         std::size_t department_end);
+  ZAVURO_FAST_INLINE bool query_argument();
+  [[gnu::noinline]] bool call();
   bool selector_single();
   bool selector();
   bool nested_statement();
@@ -96,7 +101,7 @@ class Recognizer {
 };
 
 // "$" var_start var_continue*
-bool Recognizer::variable() {
+ZAVURO_FAST_INLINE bool Recognizer::variable() {
   if (text_.at(at_) != '$' || !text_.in(at_ + 1, kNameStart)) {
     return false;
   }
@@ -106,7 +111,7 @@ bool Recognizer::variable() {
   return true;
 }
 
-bool Recognizer::string() {
+ZAVURO_FAST_INLINE bool Recognizer::string() {
   if (text_.at(at_) != '"') {
     return false;
   }
@@ -119,7 +124,7 @@ bool Recognizer::string() {
   return true;
 }
 
-bool Recognizer::quantity_single() {
+ZAVURO_FAST_INLINE bool Recognizer::quantity_single() {
   if (!text_.in(at_, kDigit)) {
     return false;
   }
@@ -131,7 +136,7 @@ bool Recognizer::quantity_single() {
 
 // quantity_many / quantity_single: a range when a '-' and a digit follow the
 // first number, else the number alone.
-bool Recognizer::quantity_number() {
+ZAVURO_FAST_INLINE bool Recognizer::quantity_number() {
   if (!text_.in(at_, kDigit)) {
     return false;
   }
@@ -150,7 +155,7 @@ bool Recognizer::quantity_number() {
   return true;
 }
 
-bool Recognizer::quantity() {
+ZAVURO_FAST_INLINE bool Recognizer::quantity() {
   const unsigned char first = text_.at(at_);
   if (!in_class(first, kDigit) && first != '$') {
     return false;
@@ -167,7 +172,7 @@ bool Recognizer::quantity() {
 // department_id " "* class_id / bad_department_id " "* class_id. A
 // department_id takes up to four of [A-Z&]; a bad_department_id five letters
 // or more, else one or two.
-bool Recognizer::class_argument() {
+ZAVURO_FAST_INLINE bool Recognizer::class_argument() {
   const std::size_t start = at_;
   std::size_t department_end = start;
   while (department_end - start < 4 && text_.in(department_end, kDepartmentChar)) {
@@ -185,8 +190,8 @@ bool Recognizer::class_argument() {
                         letters >= 5 ? letters_end : start + std::min<std::size_t>(letters, 2));
 }
 
-bool Recognizer::class_id_after(Rule department_rule, std::size_t start,
-                                std::size_t department_end) {
+ZAVURO_FAST_INLINE bool Recognizer::class_id_after(Rule department_rule, std::size_t start,
+                                                   std::size_t department_end) {
   std::size_t id = department_end;
   while (text_.at(id) == ' ') {
     ++id;
@@ -209,7 +214,7 @@ bool Recognizer::class_id_after(Rule department_rule, std::size_t start,
 }
 
 // string / variable / class_argument, told apart by their first byte.
-bool Recognizer::query_argument() {
+ZAVURO_FAST_INLINE bool Recognizer::query_argument() {
   const unsigned char first = text_.at(at_);
   const std::size_t start = at_;
   const std::uint32_t node = open(Rule::query_argument, start);

@@ -15,10 +15,14 @@ inline Rule query_keyword(std::string_view word) {
     Rule rule;
   };
   static constexpr Keyword kKeywords[] = {
-      {"CLASS", "class", Rule::class_},         {"PLACEMENT", "placement", Rule::placement},
-      {"TAG", "tag", Rule::tag},                {"TAG_DEPT", "tag_dept", Rule::tag_dept},
-      {"RANGE", "range", Rule::range},          {"RANGE_DIST", "range_dist", Rule::range_dist},
-      {"RANGE_TAG", "range_tag", Rule::range_tag}, {"DIST", "dist", Rule::dist},
+      {"CLASS", "class", Rule::class_},
+      {"PLACEMENT", "placement", Rule::placement},
+      {"TAG", "tag", Rule::tag},
+      {"TAG_DEPT", "tag_dept", Rule::tag_dept},
+      {"RANGE", "range", Rule::range},
+      {"RANGE_DIST", "range_dist", Rule::range_dist},
+      {"RANGE_TAG", "range_tag", Rule::range_tag},
+      {"DIST", "dist", Rule::dist},
       {"DIST_DEPT", "dist_dept", Rule::dist_dept},
   };
   if (word.size() < 3 || word.size() > 10) {
