@@ -6,7 +6,7 @@
 namespace zavuro::fast_path {
 
 // What each byte can be to the grammar's tokens, as bits of one table entry.
-enum ByteClass : std::uint8_t {
+enum ByteClass : std::uint16_t {
   kBlank = 1,               // space, tab, CR, LF
   kNameStart = 2,           // a-z A-Z _
   kNameChar = 4,            // a-z A-Z 0-9 _
@@ -15,12 +15,13 @@ enum ByteClass : std::uint8_t {
   kLetter = 32,             // a-z A-Z
   kPlainStringChar = 64,    // ASCII but '"', CR and LF: one step inside a string
   kPlainCommentChar = 128,  // ASCII but LF: one step inside a comment
+  kSkipStart = 256,         // blanks and '/', with which a skip can begin
 };
 
-consteval std::array<std::uint8_t, 256> make_byte_classes() {
-  std::array<std::uint8_t, 256> classes{};
+consteval std::array<std::uint16_t, 256> make_byte_classes() {
+  std::array<std::uint16_t, 256> classes{};
   for (int byte = 0; byte < 0x80; ++byte) {
-    std::uint8_t bits = 0;
+    std::uint16_t bits = 0;
     const bool upper = byte >= 'A' && byte <= 'Z';
     const bool lower = byte >= 'a' && byte <= 'z';
     const bool digit = byte >= '0' && byte <= '9';
@@ -48,14 +49,17 @@ consteval std::array<std::uint8_t, 256> make_byte_classes() {
     if (byte != '\n') {
       bits |= kPlainCommentChar;
     }
+    if ((bits & kBlank) != 0 || byte == '/') {
+      bits |= kSkipStart;
+    }
     classes[static_cast<std::size_t>(byte)] = bits;
   }
   return classes;
 }
 
-inline constexpr std::array<std::uint8_t, 256> kByteClasses = make_byte_classes();
+inline constexpr std::array<std::uint16_t, 256> kByteClasses = make_byte_classes();
 
-inline bool in_class(unsigned char byte, std::uint8_t classes) {
+inline bool in_class(unsigned char byte, std::uint16_t classes) {
   return (kByteClasses[byte] & classes) != 0;
 }
 

@@ -2,9 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
-#include "base/internal_fault.hpp"
 #include "base/nesting_limit.hpp"
 #include "fast_path/byte_classes.hpp"
 #include "fast_path/query_keyword.hpp"
@@ -17,6 +15,13 @@
 
 namespace zavuro::fast_path {
 namespace {
+
+// Node indices need no check: the nodes that start at one position are a
+// chain of ancestors (only EOI is empty), at most five long (selector,
+// selector_single, XYZ, query_name, keyword), so a text of n bytes yields at
+// most 5 n + 2 nodes, far below 2^32 for the inputs taken here. Larger ones
+// are left to the engine, which checks as it goes.
+constexpr std::size_t kLargestFastInput = std::size_t{1} << 29;
 
 // Recursive descent over the grammar's rules, one function per rule that
 // yields a node. Each function matches at the position, yielding its node and
@@ -39,9 +44,6 @@ class Recognizer {
 
  private:
   std::uint32_t open(Rule rule, std::size_t start) {
-    if (nodes_.size() >= std::numeric_limits<std::uint32_t>::max()) [[unlikely]] {
-      throw InternalFault("parse tree has more nodes than 32-bit indices can address");
-    }
     return nodes_.open(rule, static_cast<std::uint32_t>(start));
   }
   void close(std::uint32_t node, std::size_t end) {
@@ -514,7 +516,7 @@ bool Recognizer::file() {
 }  // namespace
 
 std::optional<ParseTree> fast_parse(Rule entry, std::string_view input) {
-  if (entry != Rule::file && entry != Rule::var_value) {
+  if ((entry != Rule::file && entry != Rule::var_value) || input.size() > kLargestFastInput) {
     return std::nullopt;
   }
   Recognizer recognizer(input);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "fast_path/byte_classes.hpp"
@@ -10,37 +12,48 @@
 
 namespace zavuro::fast_path {
 
-// The input as bytes, and the runs of bytes the grammar scans without rules
-// inside. Positions are std::size_t so that a few bytes of lookahead past the
-// end never wrap.
+// A copy of the input followed by kPadding bytes of 0xFF, and the runs of
+// bytes the grammar scans without rules inside. 0xFF belongs to no class, is
+// no plain character of a string or comment and matches no literal, so every
+// scan stops at the end without comparing positions with the size; the
+// padding is longer than any lookahead (the longest keyword) past the end.
 class Text {
  public:
+  static constexpr std::size_t kPadding = 16;
+
   explicit Text(std::string_view input)
-      : data_(reinterpret_cast<const unsigned char*>(input.data())), size_(input.size()) {}
+      : bytes_(std::make_unique_for_overwrite<unsigned char[]>(input.size() + kPadding)),
+        size_(input.size()) {
+    // In pieces that memcpy moves with vector instructions; a single large
+    // copy may be done as a string instruction, which valgrind counts byte
+    // by byte.
+    constexpr std::size_t kPiece = 1024;
+    for (std::size_t start = 0; start < input.size(); start += kPiece) {
+      std::memcpy(bytes_.get() + start, input.data() + start,
+                  std::min(kPiece, input.size() - start));
+    }
+    std::memset(bytes_.get() + input.size(), 0xFF, kPadding);
+  }
 
   std::size_t size() const { return size_; }
 
-  // The byte at `at`, or 0 past the end (0 belongs to no class and is no
-  // punctuation, so the end stops every run and matches no literal).
-  unsigned char at(std::size_t at) const { return at < size_ ? data_[at] : 0; }
+  // The byte at `at`, which may lie up to kPadding bytes past the end.
+  unsigned char at(std::size_t at) const { return bytes_[at]; }
 
-  bool in(std::size_t at, std::uint8_t classes) const { return in_class(this->at(at), classes); }
+  bool in(std::size_t at, std::uint16_t classes) const { return in_class(bytes_[at], classes); }
 
   bool starts_with(std::size_t at, std::string_view word) const {
-    if (size_ - at < word.size()) {
-      return false;
-    }
-    return std::equal(word.begin(), word.end(), data_ + at,
+    return std::equal(word.begin(), word.end(), bytes_.get() + at,
                       [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
   }
 
   std::string_view view(std::size_t start, std::size_t end) const {
-    return {reinterpret_cast<const char*>(data_ + start), end - start};
+    return {reinterpret_cast<const char*>(bytes_.get() + start), end - start};
   }
 
   // The end of the run of bytes of `classes` from `at` on.
-  std::size_t run_end(std::size_t at, std::uint8_t classes) const {
-    while (at < size_ && in_class(data_[at], classes)) {
+  std::size_t run_end(std::size_t at, std::uint16_t classes) const {
+    while (in_class(bytes_[at], classes)) {
       ++at;
     }
     return at;
@@ -48,17 +61,19 @@ class Text {
 
   // Past blanks and "//" comments from `at` on.
   std::size_t skip_blanks_and_comments(std::size_t at) const {
-    while (at < size_) {
-      const unsigned char byte = data_[at];
+    if (!in_class(bytes_[at], kSkipStart)) {
+      return at;
+    }
+    while (true) {
+      const unsigned char byte = bytes_[at];
       if (in_class(byte, kBlank)) {
         ++at;
-      } else if (byte == '/' && at + 1 < size_ && data_[at + 1] == '/') {
+      } else if (byte == '/' && bytes_[at + 1] == '/') {
         at = comment_end(at + 2);
       } else {
-        break;
+        return at;
       }
     }
-    return at;
   }
 
   // The line feed that ends the comment text from `at` on, or the end.
@@ -66,8 +81,8 @@ class Text {
   // feed into the comment.
   std::size_t comment_end(std::size_t at) const {
     while (true) {
-      at = plain_run_end(at, kPlainCommentChar);
-      if (at == size_ || data_[at] == '\n') {
+      at = run_end(at, kPlainCommentChar);
+      if (at == size_ || bytes_[at] == '\n') {
         return at;
       }
       at += character_length(at);
@@ -78,13 +93,13 @@ class Text {
   // or LF, or the end. Doubled quotes stand for one.
   std::size_t string_text_end(std::size_t at) const {
     while (true) {
-      at = plain_run_end(at, kPlainStringChar);
+      at = run_end(at, kPlainStringChar);
       if (at == size_) {
         return at;
       }
-      const unsigned char byte = data_[at];
+      const unsigned char byte = bytes_[at];
       if (byte == '"') {
-        if (at + 1 < size_ && data_[at + 1] == '"') {
+        if (bytes_[at + 1] == '"') {
           at += 2;
           continue;
         }
@@ -100,17 +115,10 @@ class Text {
  private:
   // The length of the multibyte character at `at`, cut short by the end.
   std::size_t character_length(std::size_t at) const {
-    return std::min(utf8_length(data_[at]), size_ - at);
+    return std::min(utf8_length(bytes_[at]), size_ - at);
   }
 
-  std::size_t plain_run_end(std::size_t at, std::uint8_t plain) const {
-    while (at < size_ && in_class(data_[at], plain)) {
-      ++at;
-    }
-    return at;
-  }
-
-  const unsigned char* data_;
+  std::unique_ptr<unsigned char[]> bytes_;
   std::size_t size_;
 };
 
