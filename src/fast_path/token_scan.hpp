@@ -53,10 +53,22 @@ class Text {
 
   // The end of the run of bytes of `classes` from `at` on.
   std::size_t run_end(std::size_t at, std::uint16_t classes) const {
-    while (in_class(bytes_[at], classes)) {
-      ++at;
+    // Four bytes a step: the padding ends the run before the step can pass it.
+    while (true) {
+      if (!in_class(bytes_[at], classes)) {
+        return at;
+      }
+      if (!in_class(bytes_[at + 1], classes)) {
+        return at + 1;
+      }
+      if (!in_class(bytes_[at + 2], classes)) {
+        return at + 2;
+      }
+      if (!in_class(bytes_[at + 3], classes)) {
+        return at + 3;
+      }
+      at += 4;
     }
-    return at;
   }
 
   // Past blanks and "//" comments from `at` on.
