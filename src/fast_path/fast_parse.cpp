@@ -5,7 +5,7 @@
 
 #include "base/nesting_limit.hpp"
 #include "fast_path/byte_classes.hpp"
-#include "fast_path/query_keyword.hpp"
+#include "fast_path/query_name.hpp"
 #include "fast_path/token_scan.hpp"
 #include "tree/tree_builder.hpp"
 
@@ -104,7 +104,8 @@ class Recognizer {
 
 // "$" var_start var_continue*
 ZAVURO_FAST_INLINE bool Recognizer::variable() {
-  if (text_.at(at_) != '$' || !text_.in(at_ + 1, kNameStart)) {
+  const unsigned char second = text_.at(at_ + 1);
+  if (text_.at(at_) != '$' || !(in_class(second, kLetter) || second == '_')) {
     return false;
   }
   const std::size_t end = text_.run_end(at_ + 2, kNameChar);
@@ -235,22 +236,21 @@ ZAVURO_FAST_INLINE bool Recognizer::query_argument() {
   return true;
 }
 
-// XYZ: query_name "(" query_argument ("," query_argument)* ")". The query
-// name is the whole run of var_continue bytes.
+// XYZ: query_name "(" query_argument ("," query_argument)* ")".
 bool Recognizer::call() {
   const std::size_t start = at_;
   if (!text_.in(start, kNameChar)) {
     return false;
   }
-  const std::size_t name_end = text_.run_end(start, kNameChar);
-  const std::size_t parenthesis = text_.skip_blanks_and_comments(name_end);
+  const QueryName name = query_name_at(text_, start);
+  const std::size_t parenthesis = text_.skip_blanks_and_comments(name.end);
   if (text_.at(parenthesis) != '(') {
     return false;
   }
   const std::uint32_t node = open(Rule::XYZ, start);
-  const std::uint32_t name = open(Rule::query_name, start);
-  leaf(query_keyword(text_.view(start, name_end)), start, name_end);
-  close(name, name_end);
+  const std::uint32_t name_node = open(Rule::query_name, start);
+  leaf(name.rule, start, name.end);
+  close(name_node, name.end);
   at_ = parenthesis + 1;
   skip();
   if (!query_argument()) {

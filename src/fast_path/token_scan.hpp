@@ -40,11 +40,10 @@ class Text {
   // The byte at `at`, which may lie up to kPadding bytes past the end.
   unsigned char at(std::size_t at) const { return bytes_[at]; }
 
-  bool in(std::size_t at, std::uint16_t classes) const { return in_class(bytes_[at], classes); }
+  bool in(std::size_t at, std::uint8_t classes) const { return in_class(bytes_[at], classes); }
 
   bool starts_with(std::size_t at, std::string_view word) const {
-    return std::equal(word.begin(), word.end(), bytes_.get() + at,
-                      [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
+    return std::memcmp(bytes_.get() + at, word.data(), word.size()) == 0;
   }
 
   std::string_view view(std::size_t start, std::size_t end) const {
@@ -52,7 +51,7 @@ class Text {
   }
 
   // The end of the run of bytes of `classes` from `at` on.
-  std::size_t run_end(std::size_t at, std::uint16_t classes) const {
+  std::size_t run_end(std::size_t at, std::uint8_t classes) const {
     // Four bytes a step: the padding ends the run before the step can pass it.
     while (true) {
       if (!in_class(bytes_[at], classes)) {
