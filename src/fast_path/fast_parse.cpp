@@ -84,8 +84,9 @@ class Recognizer {
   ZAVURO_FAST_INLINE bool class_id_after(Rule department_rule, std::size_t start,
                                          std::size_t department_end);
   ZAVURO_FAST_INLINE bool query_argument();
-  [[gnu::noinline]] bool call();
-  bool selector_single();
+  ZAVURO_FAST_INLINE bool call();
+  [[gnu::noinline]] bool call_arguments(QueryName name, std::size_t parenthesis);
+  ZAVURO_FAST_INLINE bool selector_single();
   bool selector();
   bool nested_statement();
   bool statement();
@@ -237,7 +238,7 @@ ZAVURO_FAST_INLINE bool Recognizer::query_argument() {
 }
 
 // XYZ: query_name "(" query_argument ("," query_argument)* ")".
-bool Recognizer::call() {
+ZAVURO_FAST_INLINE bool Recognizer::call() {
   const std::size_t start = at_;
   if (!text_.in(start, kNameChar)) {
     return false;
@@ -247,6 +248,12 @@ bool Recognizer::call() {
   if (text_.at(parenthesis) != '(') {
     return false;
   }
+  return call_arguments(name, parenthesis);
+}
+
+// The rest of an XYZ whose name is `name` and whose "(" is at `parenthesis`.
+bool Recognizer::call_arguments(QueryName name, std::size_t parenthesis) {
+  const std::size_t start = at_;
   const std::uint32_t node = open(Rule::XYZ, start);
   const std::uint32_t name_node = open(Rule::query_name, start);
   leaf(name.rule, start, name.end);
@@ -274,7 +281,7 @@ bool Recognizer::call() {
 }
 
 // statement / variable / XYZ / class_argument, in this order.
-bool Recognizer::selector_single() {
+ZAVURO_FAST_INLINE bool Recognizer::selector_single() {
   const unsigned char first = text_.at(at_);
   if (!in_class(first, kNameChar | kDepartmentChar) && first != '$') {
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -90,9 +91,9 @@ class Text {
   // The line feed that ends the comment text from `at` on, or the end.
   // Characters are stepped over whole, so a stray lead byte may carry a line
   // feed into the comment.
-  std::size_t comment_end(std::size_t at) const {
+  [[gnu::noinline]] std::size_t comment_end(std::size_t at) const {
     while (true) {
-      at = run_end(at, kPlainCommentChar);
+      at = comment_run_end(at);
       if (at == size_ || bytes_[at] == '\n') {
         return at;
       }
@@ -124,6 +125,29 @@ class Text {
   }
 
  private:
+  // The end of the run of ASCII bytes other than LF, eight bytes a step: a
+  // word stops at its lowest byte that has the top bit set or is an LF (the
+  // lowest zero byte of the word's exclusive or with LFs is found exactly).
+  // The padding ends the run.
+  std::size_t comment_run_end(std::size_t at) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101;
+      constexpr std::uint64_t kTops = 0x8080808080808080;
+      while (true) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes_.get() + at, sizeof word);
+        const std::uint64_t line_feeds = word ^ (kOnes * '\n');
+        const std::uint64_t stops = (word | ((line_feeds - kOnes) & ~line_feeds)) & kTops;
+        if (stops != 0) {
+          return at + static_cast<std::size_t>(std::countr_zero(stops) / 8);
+        }
+        at += sizeof word;
+      }
+    } else {
+      return run_end(at, kPlainCommentChar);
+    }
+  }
+
   // The length of the multibyte character at `at`, cut short by the end.
   std::size_t character_length(std::size_t at) const {
     return std::min(utf8_length(bytes_[at]), size_ - at);
