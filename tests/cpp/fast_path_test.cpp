@@ -13,6 +13,8 @@
 #include "base/nesting_limit.hpp"
 #include "document_generator.hpp"
 #include "fast_path_law.hpp"
+#include "stack/enough_stack.hpp"
+#include "stack/thread_with_stack.hpp"
 #include "tree/rule.hpp"
 
 // The hand-written recognizer against the grammar's engine: the same verdict
@@ -197,6 +199,33 @@ TEST(FastPath, AgreesWithTheEngineAroundTheNestingLimit) {
   // would have failed the text anyway.
   const std::string too_deep = repeated("SELECT 1 FROM ", limit + 1) + "$a : ;";
   EXPECT_EQ(fast_path_disagreement(Rule::file, too_deep), "");
+}
+
+struct DeepParse {
+  const std::string* document;
+  bool accepted = false;
+};
+
+// The deepest documents the grammar takes, on a thread with half the stack
+// that parse() guarantees to the fast path.
+TEST(FastPath, TheDeepestNestingFitsInHalfTheGuaranteedStack) {
+  const std::size_t limit = kMaxNestingDepth;
+  const std::string documents[] = {
+      repeated("SELECT 1 FROM ", limit) + "$a : \"x\";",
+      repeated("SELECT 1 FROM [", limit / 2) + "$a" + repeated("]", limit / 2) + " : \"x\";",
+      "$v = " + repeated("[SELECT 1 FROM ", limit / 2) + "$a" + repeated("]", limit / 2) + ";",
+  };
+  for (const std::string& document : documents) {
+    DeepParse job{&document};
+    run_on_thread_with_stack(
+        kStackNeeded / 2,
+        [](void* context) {
+          auto& deep = *static_cast<DeepParse*>(context);
+          deep.accepted = fast_path::fast_parse(Rule::file, *deep.document).has_value();
+        },
+        &job);
+    EXPECT_TRUE(job.accepted) << document.substr(0, 40);
+  }
 }
 
 struct Case {
