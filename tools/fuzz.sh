@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets in fuzz/ (clang, address and undefined-behaviour
 # sanitizers) and runs each for FUZZ_SECONDS seconds (default: four minutes
-# shared out among the targets, 40 s each for six), starting from the seeds in
+# shared out among the targets, 34 s each for seven), starting from the seeds in
 # fuzz/seeds and the examples, with the token dictionary
 # fuzz/qor.dict. The corpus grows in build/fuzz/corpus and is kept between
 # runs; an input that breaks a law or crashes is written to build/fuzz/findings
@@ -33,7 +33,7 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build/fuzz
 
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(document externals extern_value format audit lsp)
+[ ${#targets[@]} -gt 0 ] || targets=(document externals extern_value format audit lsp fast_path)
 seconds=${FUZZ_SECONDS:-$((240 / ${#targets[@]}))}
 mkdir -p build/fuzz/findings
 for target in "${targets[@]}"; do

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "base/internal_fault.hpp"
+#include "fast_path/fast_parse.hpp"
 #include "grammar/grammar_rules.hpp"
 #include "grammar/peg_engine.hpp"
 #include "stack/enough_stack.hpp"
@@ -16,6 +18,11 @@ std::expected<ParseTree, GrammarError> parse_here(Rule entry, std::string_view i
   // reject larger texts before they get here.
   if (input.size() >= std::numeric_limits<std::uint32_t>::max()) {
     throw InternalFault("input too large to parse: 4 GiB or more");
+  }
+  // Most texts are accepted by the hand-written recognizer; the engine
+  // decides the others and explains their failure.
+  if (std::optional<ParseTree> tree = fast_path::fast_parse(entry, input)) {
+    return std::move(*tree);
   }
   const peg::RuleFunction entry_rule = grammar::rule_function(entry);
   peg::Engine engine(input, peg::Tracking::off);

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/nesting_limit.hpp"
 #include "tree/parse_tree.hpp"
 #include "tree/rule.hpp"
 
@@ -20,11 +21,6 @@ struct ParseFailure {
 
   bool operator==(const ParseFailure&) const = default;
 };
-
-// Nested queries and selector lists deeper than this stop the parse. No real
-// document comes near it; it keeps every recursive step over the tree (and
-// over the documents built from it) within a small, fixed stack.
-inline constexpr std::size_t kMaxNestingDepth = 256;
 
 // The parse stopped because nesting passed kMaxNestingDepth at `position`.
 struct NestingLimitExceeded {

@@ -1,0 +1,21 @@
+// The hand-written recognizer against the grammar's engine: on every input,
+// from both entry rules, the same verdict and the same nodes.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fast_path_law.hpp"
+#include "fuzz_laws.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (const zavuro::Rule entry : {zavuro::Rule::file, zavuro::Rule::var_value}) {
+    const std::string disagreement = zavuro::testing::fast_path_disagreement(entry, text);
+    if (!disagreement.empty()) {
+      fuzz::broken_law(disagreement);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "fast_path/fast_parse.hpp"
+#include "grammar/grammar_rules.hpp"
+#include "grammar/peg_engine.hpp"
+#include "tree/parse_tree.hpp"
+#include "tree/rule.hpp"
+
+namespace zavuro::testing {
+
+// A node as it stands in the pre-order list, with its depth in place of its
+// subtree end (the one determines the other).
+struct FlatNode {
+  Rule rule;
+  std::size_t start;
+  std::size_t end;
+  std::size_t depth;
+  bool operator==(const FlatNode&) const = default;
+};
+
+inline std::vector<FlatNode> flat_nodes(const ParseTree& tree) {
+  using Iterator = ParseNode::ChildIterator;
+  std::vector<FlatNode> nodes;
+  std::vector<std::pair<Iterator, Iterator>> open{
+      {tree.top_level().begin(), tree.top_level().end()}};
+  while (!open.empty()) {
+    if (open.back().first == open.back().second) {
+      open.pop_back();
+      continue;
+    }
+    const ParseNode node = *open.back().first++;
+    nodes.push_back(FlatNode{node.rule(), node.start(), node.end(), open.size()});
+    open.emplace_back(node.children().begin(), node.children().end());
+  }
+  return nodes;
+}
+
+// The law of the fast path: it accepts exactly what the untracked engine
+// matches without a nesting stop, with the same nodes. Empty when it holds,
+// else what differs.
+inline std::string fast_path_disagreement(Rule entry, std::string_view input) {
+  peg::Engine engine(input, peg::Tracking::off);
+  const bool matched = grammar::rule_function(entry)(engine);
+  const bool engine_accepts = matched && !engine.nesting_stop();
+  const std::optional<ParseTree> fast = fast_path::fast_parse(entry, input);
+  if (fast.has_value() != engine_accepts) {
+    return std::string(rule_name(entry)) + ": the fast path " + (fast ? "accepts" : "refuses") +
+           " what the engine " + (engine_accepts ? "accepts" : "refuses");
+  }
+  if (!fast) {
+    return {};
+  }
+  const std::vector<FlatNode> expected = flat_nodes(std::move(engine).take_tree());
+  const std::vector<FlatNode> actual = flat_nodes(*fast);
+  for (std::size_t index = 0; index < std::max(expected.size(), actual.size()); ++index) {
+    if (index >= expected.size() || index >= actual.size() || !(expected[index] == actual[index])) {
+      const auto describe = [](const std::vector<FlatNode>& nodes, std::size_t at) {
+        if (at >= nodes.size()) {
+          return std::string("no node");
+        }
+        const FlatNode& node = nodes[at];
+        return std::string(rule_name(node.rule)) + " " + std::to_string(node.start) + ".." +
+               std::to_string(node.end) + " at depth " + std::to_string(node.depth);
+      };
+      return std::string(rule_name(entry)) + ": node " + std::to_string(index) + " is " +
+             describe(actual, index) + ", the engine's " + describe(expected, index);
+    }
+  }
+  return {};
+}
+
+}  // namespace zavuro::testing
