@@ -40,6 +40,9 @@ class Recognizer {
   // Nesting passed kMaxNestingDepth: the grammar stops there, whatever follows.
   bool stopped() const { return stopped_; }
 
+  // After file(): where the statements it accepted end.
+  ResumePoint resume_point() const { return resume_; }
+
   ParseTree finish(std::string_view input) && { return std::move(nodes_).finish(input); }
 
  private:
@@ -100,6 +103,7 @@ class Recognizer {
   std::size_t at_ = 0;
   std::size_t depth_ = 0;
   bool stopped_ = false;
+  ResumePoint resume_;
   TreeBuilder nodes_;
 };
 
@@ -496,6 +500,7 @@ bool Recognizer::file() {
       at_ = start;
       break;
     }
+    resume_ = ResumePoint{at_, true};
     skip();
   }
   while (true) {
@@ -510,6 +515,7 @@ bool Recognizer::file() {
       at_ = start;
       break;
     }
+    resume_ = ResumePoint{at_, false};
     skip();
   }
   if (stopped_ || at_ != text_.size()) {
@@ -522,13 +528,27 @@ bool Recognizer::file() {
 
 }  // namespace
 
+std::expected<ParseTree, FileRefusal> fast_parse_file(std::string_view input) {
+  if (input.size() > kLargestFastInput) {
+    return std::unexpected(FileRefusal{ResumePoint{}, false});
+  }
+  Recognizer recognizer(input);
+  if (!recognizer.file() || recognizer.stopped()) {
+    return std::unexpected(FileRefusal{recognizer.resume_point(), true});
+  }
+  return std::move(recognizer).finish(input);
+}
+
 std::optional<ParseTree> fast_parse(Rule entry, std::string_view input) {
-  if ((entry != Rule::file && entry != Rule::var_value) || input.size() > kLargestFastInput) {
+  if (entry == Rule::file) {
+    auto tree = fast_parse_file(input);
+    return tree ? std::optional<ParseTree>(std::move(*tree)) : std::nullopt;
+  }
+  if (entry != Rule::var_value || input.size() > kLargestFastInput) {
     return std::nullopt;
   }
   Recognizer recognizer(input);
-  const bool matched = entry == Rule::file ? recognizer.file() : recognizer.var_value();
-  if (!matched || recognizer.stopped()) {
+  if (!recognizer.var_value() || recognizer.stopped()) {
     return std::nullopt;
   }
   return std::move(recognizer).finish(input);

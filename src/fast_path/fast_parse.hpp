@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <expected>
 #include <optional>
 #include <string_view>
 
@@ -14,5 +16,22 @@ namespace zavuro::fast_path {
 // any other entry rule; the grammar's engine then decides and explains. Needs
 // the stack that parse() guarantees.
 std::optional<ParseTree> fast_parse(Rule entry, std::string_view input);
+
+// Where the grammar can be asked why a `file` was refused without reading the
+// statements the recognizer accepted: just after the ";" of the last of them
+// (0 when it accepted none), and whether all of them declare externs.
+struct ResumePoint {
+  std::size_t offset = 0;
+  bool after_externs = false;
+};
+
+// What the recognizer made of a `file`: its tree, or where to resume. Texts
+// the recognizer does not take (see fast_parse) resume at 0 with `decided`
+// false: the engine must then decide them from the start.
+struct FileRefusal {
+  ResumePoint resume;
+  bool decided = true;
+};
+std::expected<ParseTree, FileRefusal> fast_parse_file(std::string_view input);
 
 }  // namespace zavuro::fast_path

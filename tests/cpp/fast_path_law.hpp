@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "fast_path/fast_parse.hpp"
 #include "grammar/grammar_rules.hpp"
+#include "grammar/parser.hpp"
 #include "grammar/peg_engine.hpp"
 #include "tree/parse_tree.hpp"
 #include "tree/rule.hpp"
@@ -42,6 +44,52 @@ inline std::vector<FlatNode> flat_nodes(const ParseTree& tree) {
   return nodes;
 }
 
+// What the engine alone makes of a `file` from its start: nothing when it
+// matches, else the error a parse reports.
+inline std::optional<GrammarError> engine_file_error(std::string_view input) {
+  peg::Engine untracked(input, peg::Tracking::off);
+  const bool matched = grammar::rule_function(Rule::file)(untracked);
+  if (const auto stop = untracked.nesting_stop()) {
+    return NestingLimitExceeded{*stop};
+  }
+  if (matched) {
+    return std::nullopt;
+  }
+  peg::Engine tracked(input, peg::Tracking::on);
+  grammar::rule_function(Rule::file)(tracked);
+  return tracked.failure();
+}
+
+// A refused document is explained from the statement where the fast path
+// stopped: the error must be the one the engine gives from the start.
+inline std::string explanation_disagreement(std::string_view input) {
+  const std::optional<GrammarError> expected = engine_file_error(input);
+  const auto actual = parse(Rule::file, input);
+  if (actual.has_value() != !expected.has_value()) {
+    return std::string("file: parse ") + (actual ? "accepts" : "refuses") +
+           " what the engine " + (expected ? "refuses" : "accepts");
+  }
+  if (expected && !(actual.error() == *expected)) {
+    const auto describe = [](const GrammarError& error) {
+      if (const auto* failure = std::get_if<ParseFailure>(&error)) {
+        std::string text = "failure at " + std::to_string(failure->position) + ", expected";
+        for (const Rule rule : failure->expected) {
+          text.append(" ").append(rule_name(rule));
+        }
+        text += ", unexpected";
+        for (const Rule rule : failure->unexpected) {
+          text.append(" ").append(rule_name(rule));
+        }
+        return text;
+      }
+      return "nesting stop at " + std::to_string(std::get<NestingLimitExceeded>(error).position);
+    };
+    return "file: parse explains " + describe(actual.error()) + ", the engine " +
+           describe(*expected);
+  }
+  return {};
+}
+
 // The law of the fast path: it accepts exactly what the untracked engine
 // matches without a nesting stop, with the same nodes. Empty when it holds,
 // else what differs.
@@ -50,6 +98,11 @@ inline std::string fast_path_disagreement(Rule entry, std::string_view input) {
   const bool matched = grammar::rule_function(entry)(engine);
   const bool engine_accepts = matched && !engine.nesting_stop();
   const std::optional<ParseTree> fast = fast_path::fast_parse(entry, input);
+  if (entry == Rule::file) {
+    if (std::string explanation = explanation_disagreement(input); !explanation.empty()) {
+      return explanation;
+    }
+  }
   if (fast.has_value() != engine_accepts) {
     return std::string(rule_name(entry)) + ": the fast path " + (fast ? "accepts" : "refuses") +
            " what the engine " + (engine_accepts ? "accepts" : "refuses");

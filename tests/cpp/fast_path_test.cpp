@@ -26,6 +26,7 @@ namespace {
 
 using testing::DocumentGenerator;
 using testing::DocumentShape;
+using testing::explanation_disagreement;
 using testing::fast_path_disagreement;
 
 std::string repeated(std::string_view piece, std::size_t count) {
@@ -199,6 +200,33 @@ TEST(FastPath, AgreesWithTheEngineAroundTheNestingLimit) {
   // would have failed the text anyway.
   const std::string too_deep = repeated("SELECT 1 FROM ", limit + 1) + "$a : ;";
   EXPECT_EQ(fast_path_disagreement(Rule::file, too_deep), "");
+}
+
+// A refused document is explained from the statement where the fast path
+// stopped, behind a stand-in for the statements before it: the error must be
+// the engine's from the start, whichever section the statement is in and
+// whatever lies between it and the last ";" accepted.
+TEST(FastPath, ExplainsARefusalAsTheEngineDoesFromTheStart) {
+  const std::string deep = repeated("SELECT 1 FROM ", kMaxNestingDepth + 1) + "$a : \"x\";";
+  const std::string cases[] = {
+      "extern $a; extern $b; extern ;",
+      "extern $a; extern $b;\n// note\n  $c = ;",
+      "extern $a;$c = 1;$",
+      "extern $a; SELECT 1 FROM $a : \"x\"; extern $b;",
+      "$a = 1; $b = [CLASS(\"x\"), ; $c = 2;",
+      "$a = 1; SELECT 1 FROM $a : \"x\" : 2;; SELECT",
+      "$a = 1;\r\n// é\r\n SELECT 1 FROM $a : \"unterminated;\n",
+      "$a = 1;/* */",
+      "SELECT 1 FROM $a : \"x\";   S",
+      std::string("$a = 1; SELECT 1 FROM $a : \"x\" ; ").append(deep),
+      std::string("extern $a; ").append(deep),
+      "$a = 1; $b = 2 ; SELECT 1-",
+      "$a = 1; $b = 2 ; SELECTED(AAA 1000) ;",
+  };
+  for (const std::string& text : cases) {
+    EXPECT_FALSE(fast_path::fast_parse(Rule::file, text).has_value()) << "[" << text << "]";
+    EXPECT_EQ(explanation_disagreement(text), "") << "[" << text << "]";
+  }
 }
 
 struct DeepParse {
