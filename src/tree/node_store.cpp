@@ -1,35 +1,33 @@
 #include "tree/node_store.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 
 #include "base/internal_fault.hpp"
 
 namespace zavuro {
-namespace {
-
-// A block of 4096 nodes is 48 KiB: small enough that the unused end of the
-// last one is no concern, large enough that the table of blocks stays tiny.
-constexpr unsigned kLargestBlockShift = 12;
-constexpr unsigned kSmallestBlockShift = 4;
-
-}  // namespace
-
 NodeStore::Layout NodeStore::layout_for(std::size_t input_size) {
   // Realistic documents yield one node per four to six bytes.
-  const std::size_t likely_nodes = input_size / 4 + 1;
-  const auto shift = static_cast<unsigned>(std::bit_width(likely_nodes - 1));
-  return Layout{std::clamp(shift, kSmallestBlockShift, kLargestBlockShift)};
+  const std::size_t likely_nodes = std::min<std::size_t>(input_size / 4 + 16, kBlockSize);
+  return Layout{static_cast<std::uint32_t>(likely_nodes)};
 }
 
 void NodeStore::add_block() {
-  const std::size_t block_size = std::size_t{1} << shift_;
-  if (capacity_ + block_size - 1 > std::numeric_limits<std::uint32_t>::max()) {
+  if (blocks_.size() == 1 && capacity_ < kBlockSize) {
+    const std::size_t room = std::min<std::size_t>(capacity_ * 2, kBlockSize);
+    auto grown = std::make_unique_for_overwrite<PackedNode[]>(room);
+    std::copy_n(blocks_[0].get(), size_, grown.get());
+    blocks_[0] = std::move(grown);
+    capacity_ = room;
+    return;
+  }
+  if (capacity_ + kBlockSize - 1 > std::numeric_limits<std::uint32_t>::max()) {
     throw InternalFault("parse tree has more nodes than 32-bit indices can address");
   }
-  blocks_.push_back(std::make_unique_for_overwrite<PackedNode[]>(block_size));
-  capacity_ += block_size;
+  const std::size_t room =
+      blocks_.empty() ? std::max<std::uint32_t>(first_block_size_, 1) : kBlockSize;
+  blocks_.push_back(std::make_unique_for_overwrite<PackedNode[]>(room));
+  capacity_ += room;
 }
 
 void NodeStore::truncate_past_end() {
@@ -58,10 +56,12 @@ void NodeStore::seal() {
   }
   kept_aside_.resize(kept);
   kept_aside_.shrink_to_fit();
-  const std::size_t used_blocks = (size_ + mask_) >> shift_;
-  blocks_.resize(used_blocks);
-  blocks_.shrink_to_fit();
-  capacity_ = used_blocks << shift_;
+  const std::size_t used_blocks = (size_ + kBlockSize - 1) >> kBlockShift;
+  if (used_blocks < blocks_.size()) {
+    blocks_.resize(used_blocks);
+    blocks_.shrink_to_fit();
+    capacity_ = used_blocks << kBlockShift;
+  }
 }
 
 std::uint32_t NodeStore::subtree_end_kept_aside(std::uint32_t index) const {

@@ -12,25 +12,31 @@
 namespace zavuro {
 
 // A tree's nodes in pre-order, in blocks of a fixed number of nodes, so that
-// growing never copies a node. An extent too large for its field (or one a
-// hand-made tree gives that does not count forward) is kept aside in a table
-// of the subtree ends of such nodes, sorted by `seal()`.
+// growing copies no node beyond the first block (which starts small for a
+// small input and grows to full size while it is alone). An extent too large
+// for its field (or one a hand-made tree gives that does not count forward) is
+// kept aside in a table of the subtree ends of such nodes, sorted by `seal()`.
 class NodeStore {
  public:
+  // 4096 nodes, 48 KiB: small enough that the unused end of the last block is
+  // no concern, large enough that the table of blocks stays tiny.
+  static constexpr unsigned kBlockShift = 12;
+  static constexpr std::uint32_t kBlockSize = std::uint32_t{1} << kBlockShift;
+
   struct Layout {
-    // Each block holds 2^block_shift nodes.
-    unsigned block_shift;
+    // The room the first block starts with, at most kBlockSize.
+    std::uint32_t first_block_size;
     // Extents from this one on are kept aside; lowered only by tests.
     std::uint32_t extent_limit = kExtentKeptAside;
   };
 
-  // Blocks sized for the nodes an input of `input_size` bytes is likely to
-  // have, up to a cap beyond which a block's waste no longer matters.
+  // A first block with room for the nodes an input of `input_size` bytes is
+  // likely to have.
   static Layout layout_for(std::size_t input_size);
 
   explicit NodeStore(Layout layout)
-      : shift_(layout.block_shift),
-        mask_((std::uint32_t{1} << layout.block_shift) - 1),
+      : first_block_size_(layout.first_block_size < kBlockSize ? layout.first_block_size
+                                                               : kBlockSize),
         extent_limit_(layout.extent_limit < kExtentKeptAside ? layout.extent_limit
                                                              : kExtentKeptAside) {}
 
@@ -72,20 +78,22 @@ class NodeStore {
   // store is read only.
   void seal();
 
-  Rule rule(std::uint32_t index) const { return packed_rule(slot(index).rule_and_extent); }
-  std::uint32_t start(std::uint32_t index) const { return slot(index).start; }
-  std::uint32_t end(std::uint32_t index) const { return slot(index).end; }
-  std::uint32_t subtree_end(std::uint32_t index) const {
-    const std::uint32_t extent = packed_extent(slot(index).rule_and_extent);
+  const PackedNode& node(std::uint32_t index) const { return slot(index); }
+  // The subtree end of `node`, the node at `index`.
+  std::uint32_t subtree_end(const PackedNode& node, std::uint32_t index) const {
+    const std::uint32_t extent = packed_extent(node.rule_and_extent);
     if (extent == kExtentKeptAside) [[unlikely]] {
       return subtree_end_kept_aside(index);
     }
     return index + extent;
   }
+
+  Rule rule(std::uint32_t index) const { return packed_rule(slot(index).rule_and_extent); }
+  std::uint32_t subtree_end(std::uint32_t index) const { return subtree_end(slot(index), index); }
   NodeRecord record(std::uint32_t index) const {
     const PackedNode& node = slot(index);
     return NodeRecord{packed_rule(node.rule_and_extent), node.start, node.end,
-                      subtree_end(index)};
+                      subtree_end(node, index)};
   }
 
   // The number of ends kept aside (after seal()).
@@ -97,9 +105,11 @@ class NodeStore {
     std::uint32_t subtree_end;
   };
 
-  PackedNode& slot(std::uint32_t index) { return blocks_[index >> shift_][index & mask_]; }
+  PackedNode& slot(std::uint32_t index) {
+    return blocks_[index >> kBlockShift][index & (kBlockSize - 1)];
+  }
   const PackedNode& slot(std::uint32_t index) const {
-    return blocks_[index >> shift_][index & mask_];
+    return blocks_[index >> kBlockShift][index & (kBlockSize - 1)];
   }
 
   void add_block();
@@ -107,8 +117,7 @@ class NodeStore {
   void keep_aside(PackedNode& node, std::uint32_t index, std::uint32_t subtree_end);
   std::uint32_t subtree_end_kept_aside(std::uint32_t index) const;
 
-  unsigned shift_;
-  std::uint32_t mask_;
+  std::uint32_t first_block_size_;
   std::uint32_t extent_limit_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;

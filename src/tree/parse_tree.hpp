@@ -8,6 +8,7 @@
 
 #include "tree/node_record.hpp"
 #include "tree/node_store.hpp"
+#include "tree/packed_node.hpp"
 #include "tree/rule.hpp"
 
 namespace zavuro {
@@ -21,7 +22,7 @@ class ParseNode {
   class ChildIterator;
   class ChildRange;
 
-  ParseNode(const ParseTree* tree, std::uint32_t index) : tree_(tree), index_(index) {}
+  ParseNode(const ParseTree* tree, std::uint32_t index);
 
   Rule rule() const;
   std::size_t start() const;
@@ -34,6 +35,7 @@ class ParseNode {
 
  private:
   const ParseTree* tree_;
+  const PackedNode* node_;
   std::uint32_t index_;
 };
 
@@ -100,21 +102,22 @@ class ParseTree {
   NodeStore nodes_;
 };
 
+inline ParseNode::ParseNode(const ParseTree* tree, std::uint32_t index)
+    : tree_(tree), node_(&tree->nodes().node(index)), index_(index) {}
 inline Rule ParseNode::rule() const {
-  return tree_->nodes().rule(index_);
+  return packed_rule(node_->rule_and_extent);
 }
 inline std::size_t ParseNode::start() const {
-  return tree_->nodes().start(index_);
+  return node_->start;
 }
 inline std::size_t ParseNode::end() const {
-  return tree_->nodes().end(index_);
+  return node_->end;
 }
 inline std::string_view ParseNode::text() const {
-  const std::uint32_t start = tree_->nodes().start(index_);
-  return tree_->input().substr(start, tree_->nodes().end(index_) - start);
+  return tree_->input().substr(node_->start, node_->end - node_->start);
 }
 inline ParseNode::ChildRange ParseNode::children() const {
-  return ChildRange(tree_, index_ + 1, tree_->nodes().subtree_end(index_));
+  return ChildRange(tree_, index_ + 1, tree_->nodes().subtree_end(*node_, index_));
 }
 inline std::size_t ParseNode::child_count() const {
   std::size_t count = 0;
