@@ -6,6 +6,7 @@
 #include "base/internal_fault.hpp"
 
 namespace zavuro {
+
 NodeStore::Layout NodeStore::layout_for(std::size_t input_size) {
   // Realistic documents yield one node per four to six bytes.
   const std::size_t likely_nodes = std::min<std::size_t>(input_size / 4 + 16, kBlockSize);
@@ -21,7 +22,8 @@ void NodeStore::add_block() {
     capacity_ = room;
     return;
   }
-  if (capacity_ + kBlockSize - 1 > std::numeric_limits<std::uint32_t>::max()) {
+  // Every index, and the count of nodes too, stays a 32-bit number.
+  if (capacity_ + kBlockSize > std::numeric_limits<std::uint32_t>::max()) {
     throw InternalFault("parse tree has more nodes than 32-bit indices can address");
   }
   const std::size_t room =
