@@ -233,7 +233,8 @@ TEST(TreeBuilder, ExtentKeptAsideForADroppedNodeDoesNotOutliveIt) {
   }
   builder.close(big, 9);
   builder.truncate(1);
-  // The same index, now a leaf, and then closed twice as a large node.
+  // Index 1 again, now a leaf; then a node closed twice, both times with its
+  // extent kept aside.
   builder.close(builder.open(Rule::rpar, 1), 2);
   const std::uint32_t twice = builder.open(Rule::selector, 2);
   builder.close(builder.open(Rule::lpar, 3), 4);
