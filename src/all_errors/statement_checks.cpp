@@ -48,14 +48,14 @@ bool reads_unknown(const ParseNode& statement, const NameSet& unknown) {
     return false;
   }
   const ParseTree& tree = statement.tree();
-  const auto& records = tree.records();
+  const NodeStore& nodes = tree.nodes();
   std::uint32_t index = statement.index() + 1;
   if (statement.rule() == Rule::var_assign) {
     // The target is the first child; skip its subtree.
-    index = records[index].subtree_end;
+    index = nodes.subtree_end(index);
   }
-  for (; index < records[statement.index()].subtree_end; ++index) {
-    if (records[index].rule == Rule::variable && unknown.contains(ParseNode(&tree, index).text())) {
+  for (; index < nodes.subtree_end(statement.index()); ++index) {
+    if (nodes.rule(index) == Rule::variable && unknown.contains(ParseNode(&tree, index).text())) {
       return true;
     }
   }

@@ -162,17 +162,16 @@ std::uint32_t character_count(std::string_view text) {
 }
 
 TokenStream token_stream(const ParseTree& tree) {
-  const auto& records = tree.records();
   // About as many tokens as nodes: punctuation makes up for the inner nodes.
-  StreamBuilder builder(tree.input(), records.size());
-  const auto count = static_cast<std::uint32_t>(records.size());
+  StreamBuilder builder(tree.input(), tree.size());
+  const std::uint32_t count = tree.size();
   std::uint32_t index = 0;
   while (index < count) {
     if (!is_token_node(tree, index)) {
       ++index;
       continue;
     }
-    const NodeRecord& node = records[index];
+    const NodeRecord node = tree.record(index);
     builder.read_gap(node.start);
     builder.add_token(node.rule == Rule::EOI ? TokenKind::End : TokenKind::Word, node.end);
     index = node.subtree_end;

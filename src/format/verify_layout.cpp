@@ -9,12 +9,12 @@ namespace zavuro::format {
 namespace {
 
 bool same_shape(const ParseTree& before, const ParseTree& after) {
-  if (before.records().size() != after.records().size()) {
+  if (before.size() != after.size()) {
     return false;
   }
-  for (std::size_t index = 0; index < before.records().size(); ++index) {
-    const NodeRecord& old_node = before.records()[index];
-    const NodeRecord& new_node = after.records()[index];
+  for (std::uint32_t index = 0; index < before.size(); ++index) {
+    const NodeRecord old_node = before.record(index);
+    const NodeRecord new_node = after.record(index);
     if (old_node.rule != new_node.rule || old_node.subtree_end != new_node.subtree_end) {
       return false;
     }

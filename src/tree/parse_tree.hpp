@@ -6,20 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tree/node_record.hpp"
+#include "tree/node_store.hpp"
+#include "tree/packed_node.hpp"
 #include "tree/rule.hpp"
 
 namespace zavuro {
-
-// One node of the tree in flat storage. Nodes are kept in pre-order: a node's
-// descendants follow it directly and end at `subtree_end`, so its first child
-// (if any) is the next record and each child's next sibling starts at that
-// child's `subtree_end`.
-struct NodeRecord {
-  Rule rule;
-  std::uint32_t start;
-  std::uint32_t end;
-  std::uint32_t subtree_end;
-};
 
 class ParseTree;
 
@@ -30,7 +22,7 @@ class ParseNode {
   class ChildIterator;
   class ChildRange;
 
-  ParseNode(const ParseTree* tree, std::uint32_t index) : tree_(tree), index_(index) {}
+  ParseNode(const ParseTree* tree, std::uint32_t index);
 
   Rule rule() const;
   std::size_t start() const;
@@ -43,6 +35,7 @@ class ParseNode {
 
  private:
   const ParseTree* tree_;
+  const PackedNode* node_;
   std::uint32_t index_;
 };
 
@@ -85,8 +78,9 @@ class ParseNode::ChildRange {
 // The result of a successful parse: the input it views and its nodes.
 class ParseTree {
  public:
-  ParseTree(std::string_view input, std::vector<NodeRecord> nodes)
-      : input_(input), nodes_(std::move(nodes)) {}
+  ParseTree(std::string_view input, NodeStore&& nodes) : input_(input), nodes_(std::move(nodes)) {}
+  // A tree made by hand, from its nodes in pre-order.
+  ParseTree(std::string_view input, const std::vector<NodeRecord>& records);
 
   // Trees hand out pointers to themselves in ParseNode; they do not move
   // after nodes have been handed out, so copying is not offered.
@@ -96,34 +90,34 @@ class ParseTree {
   ParseTree& operator=(ParseTree&&) = default;
 
   std::string_view input() const { return input_; }
-  const std::vector<NodeRecord>& records() const { return nodes_; }
-  const NodeRecord& record(std::uint32_t index) const { return nodes_[index]; }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(nodes_.size()); }
+  NodeRecord record(std::uint32_t index) const { return nodes_.record(index); }
+  const NodeStore& nodes() const { return nodes_; }
 
   // The top-level nodes, in input order.
-  ParseNode::ChildRange top_level() const {
-    return ParseNode::ChildRange(this, 0, static_cast<std::uint32_t>(nodes_.size()));
-  }
+  ParseNode::ChildRange top_level() const { return ParseNode::ChildRange(this, 0, size()); }
 
  private:
   std::string_view input_;
-  std::vector<NodeRecord> nodes_;
+  NodeStore nodes_;
 };
 
+inline ParseNode::ParseNode(const ParseTree* tree, std::uint32_t index)
+    : tree_(tree), node_(&tree->nodes().node(index)), index_(index) {}
 inline Rule ParseNode::rule() const {
-  return tree_->record(index_).rule;
+  return packed_rule(node_->rule_and_extent);
 }
 inline std::size_t ParseNode::start() const {
-  return tree_->record(index_).start;
+  return node_->start;
 }
 inline std::size_t ParseNode::end() const {
-  return tree_->record(index_).end;
+  return node_->end;
 }
 inline std::string_view ParseNode::text() const {
-  const NodeRecord& node = tree_->record(index_);
-  return tree_->input().substr(node.start, node.end - node.start);
+  return tree_->input().substr(node_->start, node_->end - node_->start);
 }
 inline ParseNode::ChildRange ParseNode::children() const {
-  return ChildRange(tree_, index_ + 1, tree_->record(index_).subtree_end);
+  return ChildRange(tree_, index_ + 1, tree_->nodes().subtree_end(*node_, index_));
 }
 inline std::size_t ParseNode::child_count() const {
   std::size_t count = 0;
@@ -133,7 +127,7 @@ inline std::size_t ParseNode::child_count() const {
   return count;
 }
 inline ParseNode::ChildIterator& ParseNode::ChildIterator::operator++() {
-  index_ = tree_->record(index_).subtree_end;
+  index_ = tree_->nodes().subtree_end(index_);
   return *this;
 }
 

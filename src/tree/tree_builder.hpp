@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 #include <utility>
-#include <vector>
 
+#include "tree/node_store.hpp"
 #include "tree/parse_tree.hpp"
 #include "tree/rule.hpp"
 
@@ -17,38 +17,30 @@ namespace zavuro {
 // before it.
 class TreeBuilder {
  public:
-  explicit TreeBuilder(std::size_t input_size) {
-    // Realistic documents yield one node per four to six bytes; reserving a
-    // little more than that up front saves growing (and, while it grows,
-    // holding two copies of) the tree.
-    nodes_.reserve(input_size / 3);
-  }
+  explicit TreeBuilder(std::size_t input_size) : nodes_(NodeStore::layout_for(input_size)) {}
+  // With blocks and a limit for extents of one's choosing, for tests.
+  explicit TreeBuilder(NodeStore::Layout layout) : nodes_(layout) {}
 
   std::size_t size() const { return nodes_.size(); }
 
   // A new node for `rule` starting at `start`; its index.
-  std::uint32_t open(Rule rule, std::uint32_t start) {
-    const auto index = static_cast<std::uint32_t>(nodes_.size());
-    nodes_.push_back(NodeRecord{rule, start, start, index + 1});
-    return index;
-  }
+  std::uint32_t open(Rule rule, std::uint32_t start) { return nodes_.open(rule, start); }
 
   // Ends the node at `index` at `end`; its subtree is every node opened since.
   void close(std::uint32_t index, std::uint32_t end) {
-    NodeRecord& node = nodes_[index];
-    node.end = end;
-    node.subtree_end = static_cast<std::uint32_t>(nodes_.size());
+    nodes_.close(index, end, static_cast<std::uint32_t>(nodes_.size()));
   }
 
   // Drops the nodes from `count` on.
-  void truncate(std::size_t count) {
-    nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(count), nodes_.end());
+  void truncate(std::size_t count) { nodes_.truncate(count); }
+
+  ParseTree finish(std::string_view input) && {
+    nodes_.seal();
+    return ParseTree(input, std::move(nodes_));
   }
 
-  ParseTree finish(std::string_view input) && { return ParseTree(input, std::move(nodes_)); }
-
  private:
-  std::vector<NodeRecord> nodes_;
+  NodeStore nodes_;
 };
 
 }  // namespace zavuro

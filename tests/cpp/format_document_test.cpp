@@ -175,7 +175,7 @@ std::vector<std::string> comments_of(std::string_view text) {
 // Rules in pre-order with the texts of the tokens, one line each.
 std::string tree_outline(const ParseTree& tree) {
   std::string outline;
-  for (std::uint32_t index = 0; index < tree.records().size(); ++index) {
+  for (std::uint32_t index = 0; index < tree.size(); ++index) {
     const ParseNode node(&tree, index);
     outline += rule_name(node.rule());
     outline += ' ';

@@ -37,12 +37,12 @@ bool is_blank(char byte) {
 // comment, and then it ends just before its ";". Children lie in order inside
 // their parent.
 void expect_span_rules(const ParseTree& tree) {
-  ASSERT_FALSE(tree.records().empty());
+  ASSERT_GT(tree.size(), 0U);
   const ParseNode file(&tree, 0);
   EXPECT_EQ(file.rule(), Rule::file);
   EXPECT_EQ(file.end(), tree.input().size());
   EXPECT_EQ(file.start(), 0U);
-  for (std::uint32_t index = 0; index < tree.records().size(); ++index) {
+  for (std::uint32_t index = 0; index < tree.size(); ++index) {
     const ParseNode node(&tree, index);
     const std::string_view text = node.text();
     std::size_t previous_end = node.start();
@@ -128,12 +128,10 @@ void expect_untracked_parse_agrees(Rule entry, std::string_view input) {
   EXPECT_EQ(untracked.nesting_stop(), tracked.nesting_stop());
   const ParseTree untracked_tree = std::move(untracked).take_tree();
   const ParseTree tracked_tree = std::move(tracked).take_tree();
-  const std::vector<NodeRecord>& untracked_nodes = untracked_tree.records();
-  const std::vector<NodeRecord>& tracked_nodes = tracked_tree.records();
-  ASSERT_EQ(untracked_nodes.size(), tracked_nodes.size());
-  for (std::size_t index = 0; index < tracked_nodes.size(); ++index) {
-    const NodeRecord& a = untracked_nodes[index];
-    const NodeRecord& b = tracked_nodes[index];
+  ASSERT_EQ(untracked_tree.size(), tracked_tree.size());
+  for (std::uint32_t index = 0; index < tracked_tree.size(); ++index) {
+    const NodeRecord a = untracked_tree.record(index);
+    const NodeRecord b = tracked_tree.record(index);
     EXPECT_TRUE(a.rule == b.rule && a.start == b.start && a.end == b.end &&
                 a.subtree_end == b.subtree_end)
         << "node " << index << ": " << rule_name(a.rule) << " / " << rule_name(b.rule);

@@ -142,7 +142,7 @@ void PrintTo(const SpanCase& c, std::ostream* os) {
 
 // The text of the first node of `rule` in pre-order.
 std::string first_text(const ParseTree& tree, Rule rule) {
-  for (std::uint32_t index = 0; index < tree.records().size(); ++index) {
+  for (std::uint32_t index = 0; index < tree.size(); ++index) {
     if (tree.record(index).rule == rule) {
       return std::string(ParseNode(&tree, index).text());
     }

@@ -28,7 +28,7 @@ std::optional<std::string> consumed(std::string_view input, Body body) {
     return std::nullopt;
   }
   const ParseTree tree = std::move(engine).take_tree();
-  const NodeRecord& first = tree.records().front();
+  const NodeRecord first = tree.record(0);
   return std::string(input.substr(first.start, first.end - first.start));
 }
 
@@ -121,8 +121,8 @@ TEST(PegNodes, OnlyRulesOutsideAtomicModeYieldNodesAndFailedOnesLeaveNone) {
   ASSERT_TRUE((rule<Rule::file, Kind::normal>(engine, body)));
   std::vector<Rule> rules;
   const ParseTree tree = std::move(engine).take_tree();
-  for (const NodeRecord& node : tree.records()) {
-    rules.push_back(node.rule);
+  for (std::uint32_t index = 0; index < tree.size(); ++index) {
+    rules.push_back(tree.record(index).rule);
   }
   EXPECT_EQ(rules, (std::vector<Rule>{Rule::file, Rule::limit, Rule::variable}));
 }

@@ -361,14 +361,13 @@ void expect_agreement(std::string_view text) {
   std::vector<Place> from_index;
   std::vector<std::size_t> binding_names;
   std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> requirement_parts;
-  const auto& records = tree->records();
-  for (std::uint32_t i = 0; i < records.size(); ++i) {
-    const NodeRecord& node = records[i];
+  for (std::uint32_t i = 0; i < tree->size(); ++i) {
+    const NodeRecord node = tree->record(i);
     if (auto kind = token_kind_of(node.rule)) {
       from_tree.emplace_back(node.start, node.end, static_cast<int>(*kind));
     }
     if (node.rule == Rule::extern_decl || node.rule == Rule::var_assign) {
-      binding_names.push_back(records[i + 1].start);  // the variable child
+      binding_names.push_back(tree->record(i + 1).start);  // the variable child
     }
     if (node.rule == Rule::special_statement) {
       std::vector<std::size_t> children;

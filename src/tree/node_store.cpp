@@ -1,0 +1,79 @@
+#include "tree/node_store.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/internal_fault.hpp"
+
+namespace zavuro {
+
+NodeStore::Layout NodeStore::layout_for(std::size_t input_size) {
+  // Realistic documents yield one node per four to six bytes.
+  const std::size_t likely_nodes = std::min<std::size_t>(input_size / 4 + 16, kBlockSize);
+  return Layout{static_cast<std::uint32_t>(likely_nodes)};
+}
+
+void NodeStore::add_block() {
+  if (blocks_.size() == 1 && capacity_ < kBlockSize) {
+    const std::size_t room = std::min<std::size_t>(capacity_ * 2, kBlockSize);
+    auto grown = std::make_unique_for_overwrite<PackedNode[]>(room);
+    std::copy_n(blocks_[0].get(), size_, grown.get());
+    blocks_[0] = std::move(grown);
+    capacity_ = room;
+    return;
+  }
+  // Every index, and the count of nodes too, stays a 32-bit number.
+  if (capacity_ + kBlockSize > std::numeric_limits<std::uint32_t>::max()) {
+    throw InternalFault("parse tree has more nodes than 32-bit indices can address");
+  }
+  const std::size_t room =
+      blocks_.empty() ? std::max<std::uint32_t>(first_block_size_, 1) : kBlockSize;
+  blocks_.push_back(std::make_unique_for_overwrite<PackedNode[]>(room));
+  capacity_ += room;
+}
+
+void NodeStore::truncate_past_end() {
+  throw InternalFault("parse tree truncated past its last node");
+}
+
+void NodeStore::keep_aside(PackedNode& node, std::uint32_t index, std::uint32_t subtree_end) {
+  node.rule_and_extent = with_extent(node.rule_and_extent, kExtentKeptAside);
+  kept_aside_.push_back(KeptAside{index, subtree_end});
+}
+
+void NodeStore::seal() {
+  // A node closed more than once, or dropped and opened again, may have
+  // several ends kept aside: the last one kept is its own.
+  std::stable_sort(kept_aside_.begin(), kept_aside_.end(),
+                   [](const KeptAside& a, const KeptAside& b) { return a.index < b.index; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < kept_aside_.size(); ++i) {
+    const KeptAside entry = kept_aside_[i];
+    const bool last_of_its_node =
+        i + 1 == kept_aside_.size() || kept_aside_[i + 1].index != entry.index;
+    if (last_of_its_node && entry.index < size_ &&
+        packed_extent(slot(entry.index).rule_and_extent) == kExtentKeptAside) {
+      kept_aside_[kept++] = entry;
+    }
+  }
+  kept_aside_.resize(kept);
+  kept_aside_.shrink_to_fit();
+  const std::size_t used_blocks = (size_ + kBlockSize - 1) >> kBlockShift;
+  if (used_blocks < blocks_.size()) {
+    blocks_.resize(used_blocks);
+    blocks_.shrink_to_fit();
+    capacity_ = used_blocks << kBlockShift;
+  }
+}
+
+std::uint32_t NodeStore::subtree_end_kept_aside(std::uint32_t index) const {
+  const auto found = std::lower_bound(
+      kept_aside_.begin(), kept_aside_.end(), index,
+      [](const KeptAside& entry, std::uint32_t wanted) { return entry.index < wanted; });
+  if (found == kept_aside_.end() || found->index != index) {
+    throw InternalFault("parse tree node's subtree end is missing");
+  }
+  return found->subtree_end;
+}
+
+}  // namespace zavuro

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tree/node_record.hpp"
+#include "tree/packed_node.hpp"
+#include "tree/rule.hpp"
+
+namespace zavuro {
+
+// A tree's nodes in pre-order, in blocks of a fixed number of nodes, so that
+// growing copies no node beyond the first block (which starts small for a
+// small input and grows to full size while it is alone). An extent too large
+// for its field (or one a hand-made tree gives that does not count forward) is
+// kept aside in a table of the subtree ends of such nodes, sorted by `seal()`.
+class NodeStore {
+ public:
+  // 4096 nodes, 48 KiB: small enough that the unused end of the last block is
+  // no concern, large enough that the table of blocks stays tiny.
+  static constexpr unsigned kBlockShift = 12;
+  static constexpr std::uint32_t kBlockSize = std::uint32_t{1} << kBlockShift;
+
+  struct Layout {
+    // The room the first block starts with, at most kBlockSize.
+    std::uint32_t first_block_size;
+    // Extents from this one on are kept aside; lowered only by tests.
+    std::uint32_t extent_limit = kExtentKeptAside;
+  };
+
+  // A first block with room for the nodes an input of `input_size` bytes is
+  // likely to have.
+  static Layout layout_for(std::size_t input_size);
+
+  explicit NodeStore(Layout layout)
+      : first_block_size_(layout.first_block_size < kBlockSize ? layout.first_block_size
+                                                               : kBlockSize),
+        extent_limit_(layout.extent_limit < kExtentKeptAside ? layout.extent_limit
+                                                             : kExtentKeptAside) {}
+
+  std::size_t size() const { return size_; }
+
+  std::uint32_t open(Rule rule, std::uint32_t start) {
+    const auto index = static_cast<std::uint32_t>(size_);
+    if (size_ == capacity_) [[unlikely]] {
+      add_block();
+    }
+    slot(index) = PackedNode{start, start, pack_rule_and_extent(rule, 1)};
+    ++size_;
+    return index;
+  }
+
+  // Ends the node at `index` at `end`, its subtree at `subtree_end`.
+  void close(std::uint32_t index, std::uint32_t end, std::uint32_t subtree_end) {
+    PackedNode& node = slot(index);
+    node.end = end;
+    // A subtree end before the node wraps to a huge extent and is kept aside.
+    const std::uint32_t extent = subtree_end - index;
+    if (extent < extent_limit_) [[likely]] {
+      node.rule_and_extent = with_extent(node.rule_and_extent, extent);
+    } else {
+      keep_aside(node, index, subtree_end);
+    }
+  }
+
+  // Drops the nodes from `count` on. Their blocks stay for the nodes that
+  // replace them; ends kept aside for them go stale and are dropped by seal().
+  void truncate(std::size_t count) {
+    if (count > size_) [[unlikely]] {
+      truncate_past_end();
+    }
+    size_ = count;
+  }
+
+  // Sorts the ends kept aside and frees blocks no node uses; after this the
+  // store is read only.
+  void seal();
+
+  const PackedNode& node(std::uint32_t index) const { return slot(index); }
+  // The subtree end of `node`, the node at `index`.
+  std::uint32_t subtree_end(const PackedNode& node, std::uint32_t index) const {
+    const std::uint32_t extent = packed_extent(node.rule_and_extent);
+    if (extent == kExtentKeptAside) [[unlikely]] {
+      return subtree_end_kept_aside(index);
+    }
+    return index + extent;
+  }
+
+  Rule rule(std::uint32_t index) const { return packed_rule(slot(index).rule_and_extent); }
+  std::uint32_t subtree_end(std::uint32_t index) const { return subtree_end(slot(index), index); }
+  NodeRecord record(std::uint32_t index) const {
+    const PackedNode& node = slot(index);
+    return NodeRecord{packed_rule(node.rule_and_extent), node.start, node.end,
+                      subtree_end(node, index)};
+  }
+
+  // The number of ends kept aside (after seal()).
+  std::size_t kept_aside_count() const { return kept_aside_.size(); }
+
+ private:
+  struct KeptAside {
+    std::uint32_t index;
+    std::uint32_t subtree_end;
+  };
+
+  PackedNode& slot(std::uint32_t index) {
+    return blocks_[index >> kBlockShift][index & (kBlockSize - 1)];
+  }
+  const PackedNode& slot(std::uint32_t index) const {
+    return blocks_[index >> kBlockShift][index & (kBlockSize - 1)];
+  }
+
+  void add_block();
+  [[noreturn]] static void truncate_past_end();
+  void keep_aside(PackedNode& node, std::uint32_t index, std::uint32_t subtree_end);
+  std::uint32_t subtree_end_kept_aside(std::uint32_t index) const;
+
+  std::uint32_t first_block_size_;
+  std::uint32_t extent_limit_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  std::vector<std::unique_ptr<PackedNode[]>> blocks_;
+  std::vector<KeptAside> kept_aside_;
+};
+
+}  // namespace zavuro
