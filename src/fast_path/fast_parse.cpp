@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "base/nesting_limit.hpp"
 #include "fast_path/byte_classes.hpp"
@@ -36,6 +38,12 @@ class Recognizer {
 
   bool file();
   bool var_value();
+
+  enum class Step : std::uint8_t { statement, end, refused };
+  // The next child of the file node (not the end of input) as a tree of its
+  // own in `statement`, which holds the previous one's and is given back
+  // emptied at the end or on refusal.
+  Step next_statement(std::string_view input, std::optional<ParseTree>& statement);
 
   // Nesting passed kMaxNestingDepth: the grammar stops there, whatever follows.
   bool stopped() const { return stopped_; }
@@ -98,11 +106,14 @@ class Recognizer {
   bool special_statement();
   bool var_assign();
   bool extern_decl();
+  Step file_element();
 
   Text text_;
   std::size_t at_ = 0;
   std::size_t depth_ = 0;
   bool stopped_ = false;
+  bool started_ = false;
+  bool in_externs_ = true;
   ResumePoint resume_;
   TreeBuilder nodes_;
 };
@@ -483,47 +494,69 @@ bool Recognizer::extern_decl() {
   return true;
 }
 
-// (extern_decl ";")* ((var_assign / special_statement) ";")* EOI, with blanks
-// and comments anywhere between.
+// One element of (extern_decl ";")* ((var_assign / special_statement) ";")*
+// with the blanks and comments after it, or, when none follows, whether the
+// text ends there. The first call also skips the blanks the text starts with.
+Recognizer::Step Recognizer::file_element() {
+  if (!started_) {
+    started_ = true;
+    skip();
+  }
+  if (in_externs_) {
+    const std::size_t start = at_;
+    const std::size_t count = nodes_.size();
+    if (extern_decl()) {
+      skip();
+      if (take(';')) {
+        resume_ = ResumePoint{at_, true};
+        skip();
+        return Step::statement;
+      }
+      nodes_.truncate(count);
+      at_ = start;
+    }
+    in_externs_ = false;
+  }
+  const std::size_t start = at_;
+  const std::size_t count = nodes_.size();
+  if (var_assign() || special_statement()) {
+    skip();
+    if (take(';')) {
+      resume_ = ResumePoint{at_, false};
+      skip();
+      return Step::statement;
+    }
+    nodes_.truncate(count);
+    at_ = start;
+  }
+  return stopped_ || at_ != text_.size() ? Step::refused : Step::end;
+}
+
 bool Recognizer::file() {
   const std::uint32_t node = open(Rule::file, 0);
-  skip();
-  while (true) {
-    const std::size_t start = at_;
-    const std::size_t count = nodes_.size();
-    if (!extern_decl()) {
-      break;
-    }
-    skip();
-    if (!take(';')) {
-      nodes_.truncate(count);
-      at_ = start;
-      break;
-    }
-    resume_ = ResumePoint{at_, true};
-    skip();
+  Step step = Step::statement;
+  while ((step = file_element()) == Step::statement) {
   }
-  while (true) {
-    const std::size_t start = at_;
-    const std::size_t count = nodes_.size();
-    if (!var_assign() && !special_statement()) {
-      break;
-    }
-    skip();
-    if (!take(';')) {
-      nodes_.truncate(count);
-      at_ = start;
-      break;
-    }
-    resume_ = ResumePoint{at_, false};
-    skip();
-  }
-  if (stopped_ || at_ != text_.size()) {
+  if (step == Step::refused) {
     return false;
   }
   leaf(Rule::EOI, at_, at_);
   close(node, at_);
   return true;
+}
+
+Recognizer::Step Recognizer::next_statement(std::string_view input,
+                                            std::optional<ParseTree>& statement) {
+  if (statement) {
+    nodes_ = TreeBuilder(std::move(*statement).take_nodes());
+    statement.reset();
+  }
+  nodes_.truncate(0);
+  const Step step = file_element();
+  if (step == Step::statement) {
+    statement.emplace(std::move(nodes_).finish(input));
+  }
+  return step;
 }
 
 }  // namespace
@@ -537,6 +570,50 @@ std::expected<ParseTree, FileRefusal> fast_parse_file(std::string_view input) {
     return std::unexpected(FileRefusal{recognizer.resume_point(), true});
   }
   return std::move(recognizer).finish(input);
+}
+
+class FileStatements::Reader {
+ public:
+  explicit Reader(std::string_view input) : input_(input), recognizer_(input) {}
+
+  const ParseTree* next() {
+    if (step_ != Recognizer::Step::statement) {
+      return nullptr;
+    }
+    step_ = recognizer_.next_statement(input_, statement_);
+    return statement_ ? &*statement_ : nullptr;
+  }
+  bool refused() const { return step_ == Recognizer::Step::refused; }
+  ResumePoint resume_point() const { return recognizer_.resume_point(); }
+
+ private:
+  std::string_view input_;
+  Recognizer recognizer_;
+  std::optional<ParseTree> statement_;
+  Recognizer::Step step_ = Recognizer::Step::statement;
+};
+
+FileStatements::FileStatements(std::string_view input) {
+  if (input.size() <= kLargestFastInput) {
+    reader_ = std::make_unique<Reader>(input);
+  }
+}
+
+FileStatements::~FileStatements() = default;
+
+const ParseTree* FileStatements::next() {
+  return reader_ ? reader_->next() : nullptr;
+}
+
+FileRefusal FileStatements::refusal() const {
+  if (!reader_) {
+    return FileRefusal{ResumePoint{}, false};
+  }
+  return FileRefusal{reader_->resume_point(), true};
+}
+
+bool FileStatements::refused() const {
+  return !reader_ || reader_->refused();
 }
 
 std::optional<ParseTree> fast_parse(Rule entry, std::string_view input) {

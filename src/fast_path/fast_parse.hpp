@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -33,5 +34,34 @@ struct FileRefusal {
   bool decided = true;
 };
 std::expected<ParseTree, FileRefusal> fast_parse_file(std::string_view input);
+
+}  // namespace zavuro::fast_path
+
+namespace zavuro::fast_path {
+
+// A document's statements one at a time, as fast_parse_file would give them:
+// each child of the file node but the end of input, as a tree of its own
+// whose one top-level node it is. Only one of them is held at a time, so a
+// reader that builds each statement as it comes never holds the whole tree.
+class FileStatements {
+ public:
+  explicit FileStatements(std::string_view input);
+  ~FileStatements();
+  FileStatements(const FileStatements&) = delete;
+  FileStatements& operator=(const FileStatements&) = delete;
+
+  // The next statement, valid until the next call; nullptr at the end of the
+  // document or when the recognizer refuses it.
+  const ParseTree* next();
+
+  // After next() gave nullptr: whether the document was refused (or never
+  // taken), and then where to resume as fast_parse_file would say.
+  bool refused() const;
+  FileRefusal refusal() const;
+
+ private:
+  class Reader;
+  std::unique_ptr<Reader> reader_;
+};
 
 }  // namespace zavuro::fast_path

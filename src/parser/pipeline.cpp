@@ -5,8 +5,10 @@
 #include <variant>
 
 #include "base/input_size_limit.hpp"
+#include "fast_path/fast_parse.hpp"
 #include "grammar/parser.hpp"
 #include "parser/builders.hpp"
+#include "parser/statement_builder.hpp"
 #include "stack/enough_stack.hpp"
 
 namespace zavuro {
@@ -35,10 +37,13 @@ std::optional<ParseNode> first_top_level_node(const ParseTree& tree) {
   return *nodes.begin();
 }
 
-std::expected<QORQueryFile, QORError> build_document(std::string_view text,
-                                                     ExternalValues externals,
-                                                     std::size_t external_text_bytes,
-                                                     std::size_t minimum_expansion_limit) {
+// The whole tree, then the statements: for texts the recognizer does not take
+// or refuses, whose error (or, should they match after all, whose document)
+// the grammar's engine decides.
+std::expected<QORQueryFile, QORError> build_from_tree(std::string_view text,
+                                                      ExternalValues externals,
+                                                      std::size_t input_size,
+                                                      std::size_t minimum_expansion_limit) {
   auto parsed = parse_document_tree(text);
   if (!parsed) {
     return std::unexpected(std::move(parsed.error()));
@@ -49,8 +54,41 @@ std::expected<QORQueryFile, QORError> build_document(std::string_view text,
   if (!file) {
     return std::unexpected(make_plain_error("File should have a child rule"));
   }
-  return build_file(*file, std::move(externals), text.size() + external_text_bytes,
-                    minimum_expansion_limit);
+  return build_file(*file, std::move(externals), input_size, minimum_expansion_limit);
+}
+
+// Each statement is built as the recognizer reads it and its tree dropped, so
+// a build never holds the whole tree. A syntax error anywhere outranks the
+// first failed statement, so after one the rest is only read.
+std::expected<QORQueryFile, QORError> build_document(std::string_view text,
+                                                     ExternalValues externals,
+                                                     std::size_t external_text_bytes,
+                                                     std::size_t minimum_expansion_limit) {
+  if (input_too_large(text)) {
+    return std::unexpected(input_too_large_error());
+  }
+  const std::size_t input_size = text.size() + external_text_bytes;
+  fast_path::FileStatements statements(text);
+  {
+    StatementBuilder builder(std::move(externals), input_size, minimum_expansion_limit);
+    QORQueryFile document;
+    std::optional<QORError> failed;
+    while (const ParseTree* statement = statements.next()) {
+      if (!failed) {
+        if (auto built = builder.build(*statement->top_level().begin(), document); !built) {
+          failed = std::move(built.error());
+        }
+      }
+    }
+    if (!statements.refused()) {
+      if (failed) {
+        return std::unexpected(std::move(*failed));
+      }
+      return document;
+    }
+    externals = std::move(builder).take_externals();
+  }
+  return build_from_tree(text, std::move(externals), input_size, minimum_expansion_limit);
 }
 
 std::expected<VarValue, QORError> build_var_value(std::string_view text) {

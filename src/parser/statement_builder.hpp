@@ -34,6 +34,9 @@ class StatementBuilder {
 
   bool has_external(std::string_view name) const;
 
+  // The extern values it was given, unchanged by the statements built.
+  ExternalValues take_externals() && { return std::move(externals_); }
+
   // Whether a statement failed because the document expands too much: the
   // document as a whole is then refused, whatever follows.
   bool expansion_exhausted() const { return expansion_exhausted_; }

@@ -93,6 +93,8 @@ class ParseTree {
   std::uint32_t size() const { return static_cast<std::uint32_t>(nodes_.size()); }
   NodeRecord record(std::uint32_t index) const { return nodes_.record(index); }
   const NodeStore& nodes() const { return nodes_; }
+  // The storage, for a builder to reuse.
+  NodeStore take_nodes() && { return std::move(nodes_); }
 
   // The top-level nodes, in input order.
   ParseNode::ChildRange top_level() const { return ParseNode::ChildRange(this, 0, size()); }

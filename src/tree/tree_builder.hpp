@@ -20,6 +20,8 @@ class TreeBuilder {
   explicit TreeBuilder(std::size_t input_size) : nodes_(NodeStore::layout_for(input_size)) {}
   // With blocks and a limit for extents of one's choosing, for tests.
   explicit TreeBuilder(NodeStore::Layout layout) : nodes_(layout) {}
+  // Over the storage of a finished tree, to build another in its blocks.
+  explicit TreeBuilder(NodeStore&& nodes) : nodes_(std::move(nodes)) { nodes_.truncate(0); }
 
   std::size_t size() const { return nodes_.size(); }
 
