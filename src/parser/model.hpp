@@ -8,18 +8,20 @@
 #include <variant>
 #include <vector>
 
+#include "parser/department_code.hpp"
 #include "parser/version.hpp"
 
 namespace zavuro {
 
 // One course reference: department code, course number, laboratory flag.
 struct Class {
-  std::string department_id;
+  DepartmentCode department_id;
   std::uint16_t course_number = 0;
   bool lab = false;
 
   bool operator==(const Class&) const = default;
 };
+static_assert(sizeof(Class) == 8);
 
 struct Single {
   std::uint16_t value = 0;

@@ -76,7 +76,9 @@ Appended append_variable_selectors(const ParseNode& variable, const BuildContext
   } else if (const auto* selector = std::get_if<Selector>(&value)) {
     into.selectors.push_back(*selector);
   } else {
-    into.selectors.push_back(Selector{std::get<Class>(value)});
+    // Set in place: a moved temporary Selector leads g++ 12 to warn about the
+    // variant's other alternatives as maybe uninitialized.
+    into.selectors.emplace_back().value.emplace<Class>(std::get<Class>(value));
   }
   into.cost.add_copy(binding.cost, context.enclosing_queries);
   into.nesting_depth = std::max(into.nesting_depth, binding.nesting_depth);
