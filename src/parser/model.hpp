@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "parser/department_code.hpp"
+#include "parser/text.hpp"
 #include "parser/version.hpp"
 
 namespace zavuro {
@@ -45,25 +46,25 @@ enum class QueryType : std::uint8_t { Select = 0, Limit = 1 };
 // Selector payloads. Each variant has its own type so that the variant index
 // and the type name agree.
 struct Placement {
-  std::string name;
+  Text name;
   bool operator==(const Placement&) const = default;
 };
 struct Tag {
-  std::string tag;
+  Text tag;
   bool operator==(const Tag&) const = default;
 };
 struct TagCode {
-  std::string tag;
-  std::string code;
+  Text tag;
+  Text code;
   bool operator==(const TagCode&) const = default;
 };
 struct Dist {
-  std::string dist;
+  Text dist;
   bool operator==(const Dist&) const = default;
 };
 struct DistCode {
-  std::string dist;
-  std::string code;
+  Text dist;
+  Text code;
   bool operator==(const DistCode&) const = default;
 };
 struct Range {
@@ -74,13 +75,13 @@ struct Range {
 struct RangeDist {
   Class from;
   Class to;
-  std::string dist;
+  Text dist;
   bool operator==(const RangeDist&) const = default;
 };
 struct RangeTag {
   Class from;
   Class to;
-  std::string tag;
+  Text tag;
   bool operator==(const RangeTag&) const = default;
 };
 
@@ -116,6 +117,7 @@ struct Selector {
 
   bool operator==(const Selector&) const = default;
 };
+static_assert(sizeof(Selector) == 40);
 
 inline bool QORQuery::operator==(const QORQuery& other) const {
   return quantity == other.quantity && type == other.type && selector == other.selector;
@@ -126,7 +128,7 @@ std::string_view selector_variant_name(const Selector& selector);
 
 struct QORRequirement {
   QORQuery query;
-  std::string description;
+  Text description;
   std::uint16_t priority = 1;
 
   bool operator==(const QORRequirement&) const = default;
@@ -142,7 +144,7 @@ struct QORQueryFile {
 // The value a variable holds. Variant order: SelectorList, Selector, Quantity,
 // String, Class.
 struct VarValue {
-  std::variant<std::vector<Selector>, Selector, Quantity, std::string, Class> value;
+  std::variant<std::vector<Selector>, Selector, Quantity, Text, Class> value;
 
   bool operator==(const VarValue&) const = default;
 };

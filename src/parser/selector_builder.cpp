@@ -61,7 +61,7 @@ Appended append_variable_selectors(const ParseNode& variable, const BuildContext
   }
   const VariableBinding& binding = **found;
   const auto& value = binding.value.value;
-  if (std::holds_alternative<Quantity>(value) || std::holds_alternative<std::string>(value)) {
+  if (std::holds_alternative<Quantity>(value) || std::holds_alternative<Text>(value)) {
     return std::unexpected(wrong_kind_error(variable, "selector", binding.value));
   }
   if (context.enclosing_queries + binding.nesting_depth > kMaxNestingDepth) {
