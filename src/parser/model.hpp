@@ -113,11 +113,20 @@ struct Selector {
   Selector& operator=(Selector&&) noexcept = default;
   // Takes nested queries apart level by level, so that destroying a tree at
   // the nesting limit needs a few frames rather than several per level.
-  ~Selector();
+  ~Selector() {
+    if (std::holds_alternative<QORQuery>(value)) {
+      take_apart_nested_queries();
+    }
+  }
 
   bool operator==(const Selector&) const = default;
+
+ private:
+  void take_apart_nested_queries();
 };
+#if defined(__GLIBCXX__)
 static_assert(sizeof(Selector) == 40);
+#endif
 
 inline bool QORQuery::operator==(const QORQuery& other) const {
   return quantity == other.quantity && type == other.type && selector == other.selector;
