@@ -1,8 +1,9 @@
 #include "parser/binding_lifetimes.hpp"
 
 #include <cstddef>
-#include <cstring>
 #include <string_view>
+
+#include "parser/name_hash.hpp"
 
 namespace zavuro {
 namespace {
@@ -43,29 +44,10 @@ class CurrentBindings {
     std::uint32_t binding = kUnbound;
   };
 
-  // Eight bytes at a time: names are short, and most fit one word.
-  static std::size_t hash(std::string_view name) {
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t hash = name.size();
-    std::size_t at = 0;
-    for (; at + 8 <= name.size(); at += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, name.data() + at, 8);
-      hash = (hash ^ word) * kMultiplier;
-      hash ^= hash >> 32;
-    }
-    std::uint64_t tail = 0;
-    for (; at < name.size(); ++at) {
-      tail = tail << 8 | static_cast<unsigned char>(name[at]);
-    }
-    hash = (hash ^ tail) * kMultiplier;
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
-  }
-
   // The slot holding `name`, or the free slot where it would go.
   std::size_t slot_of(std::string_view name) const {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = hash(name) & mask;
+    std::size_t at = name_hash(name) & mask;
     while (slots_[at].binding != kUnbound && slots_[at].name != name) {
       at = (at + 1) & mask;
     }
