@@ -74,13 +74,20 @@ class ReportWriter {
   }
 
   std::string name(std::size_t requirement) const {
-    const std::string& description = document_.requirements[requirement].description;
-    return description.empty() ? "requirement " + std::to_string(requirement + 1) : description;
+    const std::string_view description = document_.requirements[requirement].description;
+    return description.empty() ? "requirement " + std::to_string(requirement + 1)
+                               : std::string(description);
   }
 
   std::string quoted_name(std::size_t requirement) const {
-    const std::string& description = document_.requirements[requirement].description;
-    return description.empty() ? name(requirement) : "\"" + description + "\"";
+    const std::string_view description = document_.requirements[requirement].description;
+    if (description.empty()) {
+      return name(requirement);
+    }
+    std::string quoted = "\"";
+    quoted += description;
+    quoted += '"';
+    return quoted;
   }
 
   std::string names(const std::vector<std::size_t>& requirements) const {

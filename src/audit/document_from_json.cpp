@@ -99,10 +99,12 @@ class Reader {
       return {};
     }
     Class course;
-    course.department_id = text(value["department_id"], path + ".department_id");
-    if (!failed() && !is_known_department(course.department_id)) {
+    const std::string department = text(value["department_id"], path + ".department_id");
+    if (!failed() && !is_known_department(department)) {
       fail(path + ".department_id",
-           json_quoted(course.department_id) + " is not a department of the catalog");
+           json_quoted(department) + " is not a department of the catalog");
+    } else if (!failed()) {
+      course.department_id = department;
     }
     course.course_number = number(value["course_number"], path + ".course_number", 0, 9999);
     course.lab = flag(value["lab"], path + ".lab");

@@ -17,7 +17,7 @@ bool course_before(std::string_view department, std::uint16_t number,
   return std::tie(department, number) < std::tie(other_department, other_number);
 }
 
-bool contains(const std::vector<std::string>& values, const std::string& wanted) {
+bool contains(const std::vector<std::string>& values, std::string_view wanted) {
   return std::find(values.begin(), values.end(), wanted) != values.end();
 }
 
@@ -129,16 +129,17 @@ void ItemMatcher::append_matches(const Selector& leaf, std::vector<ItemId>& out)
             }
           }
         } else if constexpr (std::is_same_v<T, Placement>) {
-          append_all(placements_by_name_, payload.name);
+          append_all(placements_by_name_, std::string(payload.name.view()));
         } else if constexpr (std::is_same_v<T, Tag>) {
-          append_all(by_tag_, payload.tag);
+          append_all(by_tag_, std::string(payload.tag.view()));
         } else if constexpr (std::is_same_v<T, TagCode>) {
-          append_all(by_major_tag_, std::pair<std::string, std::string>{payload.code, payload.tag});
+          append_all(by_major_tag_,
+                     std::pair<std::string, std::string>{payload.code.view(), payload.tag.view()});
         } else if constexpr (std::is_same_v<T, Dist>) {
-          append_all(by_dist_, payload.dist);
+          append_all(by_dist_, std::string(payload.dist.view()));
         } else if constexpr (std::is_same_v<T, DistCode>) {
           append_all(by_major_dist_,
-                     std::pair<std::string, std::string>{payload.code, payload.dist});
+                     std::pair<std::string, std::string>{payload.code.view(), payload.dist.view()});
         } else if constexpr (std::is_same_v<T, Range>) {
           append_range_with(payload.from, payload.to, [](const CourseAttributes&) { return true; });
         } else if constexpr (std::is_same_v<T, RangeDist>) {

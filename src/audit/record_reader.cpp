@@ -114,7 +114,7 @@ void unite(CourseAttributes& into, const CourseAttributes& from) {
 
 // Department, number and lab flag, one string: the key of a course.
 std::string course_key(const Class& course) {
-  return course.department_id + ' ' + std::to_string(course.course_number) +
+  return std::string(course.department_id.view()) + ' ' + std::to_string(course.course_number) +
          (course.lab ? "L" : "");
 }
 
@@ -161,7 +161,7 @@ std::expected<void, std::string> read_courses(const json& courses, StudentRecord
     const auto [slot, is_new] =
         course_index.try_emplace(course_key(*course), record.courses.size());
     if (is_new) {
-      record.courses.push_back(RecordCourse{.department = course->department_id,
+      record.courses.push_back(RecordCourse{.department = std::string(course->department_id.view()),
                                             .number = course->course_number,
                                             .lab = course->lab,
                                             .entry = index,

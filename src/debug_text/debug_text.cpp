@@ -224,7 +224,7 @@ std::string value_text(const zavuro::VarValue& value) {
           append_wrapped(out, "Selector", [&] { append_selector(out, payload, 0); });
         } else if constexpr (std::is_same_v<T, Quantity>) {
           append_wrapped(out, "Quantity", [&] { append_quantity(out, payload); });
-        } else if constexpr (std::is_same_v<T, std::string>) {
+        } else if constexpr (std::is_same_v<T, zavuro::Text>) {
           append_wrapped(out, "String", [&] { append_quoted_text(out, payload); });
         } else {
           static_assert(std::is_same_v<T, Class>);

@@ -43,7 +43,7 @@ void write_quantity(JsonWriter& writer, const Quantity& quantity) {
   writer.end_object();
 }
 
-void write_string_member(JsonWriter& writer, std::string_view name, const std::string& text) {
+void write_string_member(JsonWriter& writer, std::string_view name, std::string_view text) {
   writer.key(name);
   writer.string_value(text);
 }

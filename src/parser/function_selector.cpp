@@ -26,7 +26,7 @@ class Arguments {
  public:
   static constexpr std::size_t kKept = 3;
 
-  void push_text(std::string&& text) {
+  void push_text(Text&& text) {
     if (count_ < kKept) {
       texts_[count_] = std::move(text);
       shape_[count_] = 'T';
@@ -44,11 +44,11 @@ class Arguments {
   bool fit(std::string_view shape) const {
     return count_ == shape.size() && std::string_view(shape_.data(), count_) == shape;
   }
-  std::string take_text(std::size_t index) { return std::move(texts_.at(index)); }
+  Text take_text(std::size_t index) { return std::move(texts_.at(index)); }
   Class take_class(std::size_t index) { return std::move(classes_.at(index)); }
 
  private:
-  std::array<std::string, kKept> texts_;
+  std::array<Text, kKept> texts_;
   std::array<Class, kKept> classes_;
   std::array<char, kKept> shape_{};
   std::size_t count_ = 0;
@@ -116,11 +116,11 @@ Added add_variable_argument(const ParseNode& variable, const BuildContext& conte
     return std::unexpected(std::move(found.error()));
   }
   const VarValue& value = (*found)->value;
-  if (const auto* text = std::get_if<std::string>(&value.value)) {
+  if (const auto* text = std::get_if<Text>(&value.value)) {
     if (auto spent = context.budget.spend(variable, text->size()); !spent) {
       return std::unexpected(std::move(spent.error()));
     }
-    arguments.push_text(std::string(*text));
+    arguments.push_text(Text(*text));
     return {};
   }
   if (const auto* course = std::get_if<Class>(&value.value)) {
@@ -136,7 +136,7 @@ Added add_argument(const ParseNode& query_argument, const BuildContext& context,
   ParseNode inner = require_child(ChildCursor(query_argument).next(), query_argument);
   switch (inner.rule()) {
     case Rule::string:
-      arguments.push_text(build_string_literal(inner));
+      arguments.push_text(build_text_literal(inner));
       return {};
     case Rule::class_argument: {
       auto built = build_class_argument(inner);

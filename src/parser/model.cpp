@@ -25,7 +25,7 @@ std::vector<Selector>* deeply_nested_selectors(Selector& selector) {
 
 }  // namespace
 
-Selector::~Selector() {
+void Selector::take_apart_nested_queries() {
   std::vector<Selector>* nested = deeply_nested_selectors(*this);
   if (nested == nullptr) {
     return;

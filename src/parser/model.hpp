@@ -8,18 +8,21 @@
 #include <variant>
 #include <vector>
 
+#include "parser/department_code.hpp"
+#include "parser/text.hpp"
 #include "parser/version.hpp"
 
 namespace zavuro {
 
 // One course reference: department code, course number, laboratory flag.
 struct Class {
-  std::string department_id;
+  DepartmentCode department_id;
   std::uint16_t course_number = 0;
   bool lab = false;
 
   bool operator==(const Class&) const = default;
 };
+static_assert(sizeof(Class) == 8);
 
 struct Single {
   std::uint16_t value = 0;
@@ -43,25 +46,25 @@ enum class QueryType : std::uint8_t { Select = 0, Limit = 1 };
 // Selector payloads. Each variant has its own type so that the variant index
 // and the type name agree.
 struct Placement {
-  std::string name;
+  Text name;
   bool operator==(const Placement&) const = default;
 };
 struct Tag {
-  std::string tag;
+  Text tag;
   bool operator==(const Tag&) const = default;
 };
 struct TagCode {
-  std::string tag;
-  std::string code;
+  Text tag;
+  Text code;
   bool operator==(const TagCode&) const = default;
 };
 struct Dist {
-  std::string dist;
+  Text dist;
   bool operator==(const Dist&) const = default;
 };
 struct DistCode {
-  std::string dist;
-  std::string code;
+  Text dist;
+  Text code;
   bool operator==(const DistCode&) const = default;
 };
 struct Range {
@@ -72,13 +75,13 @@ struct Range {
 struct RangeDist {
   Class from;
   Class to;
-  std::string dist;
+  Text dist;
   bool operator==(const RangeDist&) const = default;
 };
 struct RangeTag {
   Class from;
   Class to;
-  std::string tag;
+  Text tag;
   bool operator==(const RangeTag&) const = default;
 };
 
@@ -110,10 +113,20 @@ struct Selector {
   Selector& operator=(Selector&&) noexcept = default;
   // Takes nested queries apart level by level, so that destroying a tree at
   // the nesting limit needs a few frames rather than several per level.
-  ~Selector();
+  ~Selector() {
+    if (std::holds_alternative<QORQuery>(value)) {
+      take_apart_nested_queries();
+    }
+  }
 
   bool operator==(const Selector&) const = default;
+
+ private:
+  void take_apart_nested_queries();
 };
+#if defined(__GLIBCXX__)
+static_assert(sizeof(Selector) == 40);
+#endif
 
 inline bool QORQuery::operator==(const QORQuery& other) const {
   return quantity == other.quantity && type == other.type && selector == other.selector;
@@ -124,7 +137,7 @@ std::string_view selector_variant_name(const Selector& selector);
 
 struct QORRequirement {
   QORQuery query;
-  std::string description;
+  Text description;
   std::uint16_t priority = 1;
 
   bool operator==(const QORRequirement&) const = default;
@@ -140,7 +153,7 @@ struct QORQueryFile {
 // The value a variable holds. Variant order: SelectorList, Selector, Quantity,
 // String, Class.
 struct VarValue {
-  std::variant<std::vector<Selector>, Selector, Quantity, std::string, Class> value;
+  std::variant<std::vector<Selector>, Selector, Quantity, Text, Class> value;
 
   bool operator==(const VarValue&) const = default;
 };

@@ -61,7 +61,7 @@ Appended append_variable_selectors(const ParseNode& variable, const BuildContext
   }
   const VariableBinding& binding = **found;
   const auto& value = binding.value.value;
-  if (std::holds_alternative<Quantity>(value) || std::holds_alternative<std::string>(value)) {
+  if (std::holds_alternative<Quantity>(value) || std::holds_alternative<Text>(value)) {
     return std::unexpected(wrong_kind_error(variable, "selector", binding.value));
   }
   if (context.enclosing_queries + binding.nesting_depth > kMaxNestingDepth) {
@@ -76,7 +76,9 @@ Appended append_variable_selectors(const ParseNode& variable, const BuildContext
   } else if (const auto* selector = std::get_if<Selector>(&value)) {
     into.selectors.push_back(*selector);
   } else {
-    into.selectors.push_back(Selector{std::get<Class>(value)});
+    // Set in place: a moved temporary Selector leads g++ 12 to warn about the
+    // variant's other alternatives as maybe uninitialized.
+    into.selectors.emplace_back().value.emplace<Class>(std::get<Class>(value));
   }
   into.cost.add_copy(binding.cost, context.enclosing_queries);
   into.nesting_depth = std::max(into.nesting_depth, binding.nesting_depth);

@@ -104,17 +104,17 @@ std::expected<std::uint16_t, QORError> build_priority(const std::optional<ParseN
   }
 }
 
-std::expected<std::string, QORError> build_description(const ParseNode& node, FileState& state) {
+std::expected<Text, QORError> build_description(const ParseNode& node, FileState& state) {
   switch (node.rule()) {
     case Rule::string:
-      return build_string_literal(node);
+      return build_text_literal(node);
     case Rule::variable: {
       auto found = lookup_variable(state.variables, node);
       if (!found) {
         return std::unexpected(std::move(found.error()));
       }
       const VarValue& value = (*found)->value;
-      if (const auto* text = std::get_if<std::string>(&value.value)) {
+      if (const auto* text = std::get_if<Text>(&value.value)) {
         if (auto spent = state.budget.spend(node, text->size()); !spent) {
           return std::unexpected(std::move(spent.error()));
         }

@@ -52,4 +52,15 @@ std::string build_string_literal(const ParseNode& node) {
   return text;
 }
 
+Text build_text_literal(const ParseNode& node) {
+  const std::string_view literal = node.text();
+  if (node.rule() == Rule::string && literal.size() >= 2) {
+    const std::string_view inner = literal.substr(1, literal.size() - 2);
+    if (inner.find('"') == std::string_view::npos) {
+      return Text(inner);
+    }
+  }
+  return Text(build_string_literal(node));
+}
+
 }  // namespace zavuro

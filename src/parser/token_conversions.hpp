@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "tree/parse_tree.hpp"
 #include "parser/error.hpp"
+#include "parser/text.hpp"
+#include "tree/parse_tree.hpp"
 
 namespace zavuro {
 
@@ -16,5 +17,8 @@ std::expected<std::uint16_t, NumberFormatFailure> parse_u16(std::string_view tex
 
 // A `string` node's text without its quotes, each doubled quote made single.
 std::string build_string_literal(const ParseNode& node);
+
+// The same as a Text, made without a copy in between when no quote is doubled.
+Text build_text_literal(const ParseNode& node);
 
 }  // namespace zavuro

@@ -73,7 +73,7 @@ std::expected<VariableBinding, QORError> build_var_value(const ParseNode& node,
     case Rule::quantity_many:
       return build_range_value(*inner);
     case Rule::string: {
-      std::string text = build_string_literal(*inner);
+      Text text = build_text_literal(*inner);
       ValueCost cost{.text_bytes = text.size()};
       return VariableBinding{VarValue{std::move(text)}, cost, 0};
     }

@@ -82,7 +82,7 @@ ValueMeasure measure_value(const VarValue& value, std::size_t size_bound) {
           return measure;
         } else if constexpr (std::is_same_v<Payload, Class>) {
           return {ValueCost{.selectors = 1}, 0};
-        } else if constexpr (std::is_same_v<Payload, std::string>) {
+        } else if constexpr (std::is_same_v<Payload, Text>) {
           return {ValueCost{.text_bytes = payload.size()}, 0};
         } else {
           return {};

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "parser/model.hpp"
+#include "parser/text.hpp"
 #include "parser/value_cost.hpp"
 
 namespace zavuro {
@@ -20,7 +19,10 @@ struct VariableBinding {
 };
 
 // The variables of one document, keyed by the whole token ("$" included).
-// Only the statement builder binds and forgets; everything else only looks names up.
+// Only the statement builder binds and forgets; everything else only looks
+// names up. Open-addressed, with the bindings in their slots: a document binds
+// a name every few bytes, and a node per binding would cost more than the
+// binding. A pointer from find() holds until the next bind or forget.
 class VariableTable {
  public:
   const VariableBinding* find(std::string_view name) const;
@@ -28,13 +30,19 @@ class VariableTable {
   void forget(std::string_view name);
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-      return std::hash<std::string_view>{}(name);
-    }
+  struct Slot {
+    Text name;
+    VariableBinding binding;
+    bool used = false;
   };
-  std::unordered_map<std::string, VariableBinding, NameHash, std::equal_to<>> bindings_;
+
+  // The slot holding `name`, or the free slot where it would go; the table
+  // is never full.
+  std::size_t slot_of(std::string_view name) const;
+  void grow();
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace zavuro

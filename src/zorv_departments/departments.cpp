@@ -1,6 +1,5 @@
 #include "zorv_departments/departments.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -29,20 +28,41 @@ std::uint64_t packed_code(std::string_view code) {
   return key;
 }
 
+// The keys of the catalog in an open-addressed table at most half full, for
+// the lookup that every class argument makes: a probe or two, no comparison
+// of texts.
+constexpr std::size_t kKeySlotBits = 8;
+constexpr std::size_t kKeySlots = std::size_t{1} << kKeySlotBits;
+static_assert(kDepartmentCount * 2 <= kKeySlots);
+
+std::size_t home_slot(std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kKeySlotBits));
+}
+std::size_t next_slot(std::size_t slot) {
+  return (slot + 1) & (kKeySlots - 1);
+}
+
 // Written once under `departments_init`, then only read. All three are
 // constant initialised, so they are ready before any dynamic initialisation
-// can call in. The keys are those of `departments`, sorted, for the lookup
-// that every class argument makes.
+// can call in.
 std::array<std::string_view, kDepartmentCount> departments;
-std::array<std::uint64_t, kDepartmentCount> department_keys;
+std::array<std::uint64_t, kKeySlots> department_key_slots;
 OneTimeInit departments_init;
 
 void fill_departments() {
   fill_sorted_catalog(kDepartmentCatalogText, departments);
-  std::ranges::transform(departments, department_keys.begin(), [](std::string_view code) {
-    return code.size() <= kMaxPackedLength ? packed_code(code) : kNoKey;
-  });
-  std::ranges::sort(department_keys);
+  department_key_slots.fill(kNoKey);
+  for (std::string_view code : departments) {
+    if (code.size() > kMaxPackedLength) {
+      continue;
+    }
+    const std::uint64_t key = packed_code(code);
+    std::size_t slot = home_slot(key);
+    while (department_key_slots[slot] != kNoKey && department_key_slots[slot] != key) {
+      slot = next_slot(slot);
+    }
+    department_key_slots[slot] = key;
+  }
 }
 
 }  // namespace
@@ -57,7 +77,15 @@ bool is_known_department(std::string_view code) {
   if (code.size() > kMaxPackedLength) {
     return sorted_catalog_contains(catalog, code);
   }
-  return std::ranges::binary_search(department_keys, packed_code(code));
+  const std::uint64_t key = packed_code(code);
+  for (std::size_t slot = home_slot(key);; slot = next_slot(slot)) {
+    if (department_key_slots[slot] == key) {
+      return true;
+    }
+    if (department_key_slots[slot] == kNoKey) {
+      return false;
+    }
+  }
 }
 
 std::optional<std::string_view> suggest_department(std::string_view code) {
