@@ -1,4 +1,3 @@
-#include "parser/binding_lifetimes.hpp"
 #include "parser/builders.hpp"
 #include "parser/statement_builder.hpp"
 #include "parser/tree_invariants.hpp"
@@ -9,15 +8,12 @@ std::expected<QORQueryFile, QORError> build_file(const ParseNode& file, External
                                                  std::size_t input_size,
                                                  std::size_t minimum_expansion_limit) {
   require_rule(file, Rule::file);
-  const BindingLifetimes lifetimes(file);
   StatementBuilder statements(std::move(externals), input_size, minimum_expansion_limit);
   QORQueryFile document;
-  std::uint32_t statement = 0;
   for (ParseNode child : file.children()) {
     if (auto built = statements.build(child, document); !built) {
       return std::unexpected(std::move(built.error()));
     }
-    lifetimes.for_each_ending(statement++, [&](std::string_view name) { statements.forget(name); });
   }
   return document;
 }
