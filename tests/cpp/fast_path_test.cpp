@@ -13,6 +13,7 @@
 #include "base/nesting_limit.hpp"
 #include "document_generator.hpp"
 #include "fast_path_law.hpp"
+#include "streamed_build_law.hpp"
 #include "stack/enough_stack.hpp"
 #include "stack/thread_with_stack.hpp"
 #include "tree/rule.hpp"
@@ -28,6 +29,7 @@ using testing::DocumentGenerator;
 using testing::DocumentShape;
 using testing::explanation_disagreement;
 using testing::fast_path_disagreement;
+using testing::streamed_build_disagreement;
 
 std::string repeated(std::string_view piece, std::size_t count) {
   std::string text;
@@ -40,6 +42,7 @@ std::string repeated(std::string_view piece, std::size_t count) {
 // Both entry rules on the input, and var_value on one of its suffixes.
 void expect_law(std::string_view input, std::mt19937& random) {
   EXPECT_EQ(fast_path_disagreement(Rule::file, input), "") << "[" << input << "]";
+  EXPECT_EQ(streamed_build_disagreement(input), "") << "[" << input << "]";
   EXPECT_EQ(fast_path_disagreement(Rule::var_value, input), "") << "[" << input << "]";
   const std::size_t from = std::uniform_int_distribution<std::size_t>(0, input.size())(random);
   EXPECT_EQ(fast_path_disagreement(Rule::var_value, input.substr(from)), "")
