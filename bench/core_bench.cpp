@@ -10,6 +10,8 @@
 //   json      build, then the compact JSON
 //   memory    build, then print the peak and the kept heap bytes of the build
 //   format    format the document (no build), then print the seconds it took
+//   format_memory  format the document, then print its size and the peak heap
+//             bytes formatting held
 // EXTERNALS holds one extern value per line: the variable, a blank, the value.
 // Not a test: it checks nothing beyond that the document builds.
 
@@ -115,7 +117,9 @@ void operator delete[](void* pointer, std::size_t) noexcept {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: core_bench read|grammar|build|json|memory|format DOCUMENT [EXTERNALS]\n");
+    std::fprintf(stderr,
+                 "usage: core_bench read|grammar|build|json|memory|format|format_memory DOCUMENT "
+                 "[EXTERNALS]\n");
     return 2;
   }
   const std::string_view step = argv[1];
@@ -149,6 +153,13 @@ int main(int argc, char** argv) {
     const auto formatted = zavuro::format_document(document);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     std::printf("%.6f\n", seconds.count());
+    return formatted ? 0 : 1;
+  }
+  if (step == "format_memory") {
+    const std::size_t before = live_bytes;
+    peak_bytes = live_bytes;
+    const bool formatted = zavuro::format_document(document).has_value();
+    std::printf("%zu %zu\n", document.size(), peak_bytes - before);
     return formatted ? 0 : 1;
   }
   std::fprintf(stderr, "unknown step %s\n", argv[1]);

@@ -1,52 +1,156 @@
 #include "format/verify_layout.hpp"
 
 #include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "base/internal_fault.hpp"
-#include "parser/pipeline.hpp"
+#include "format/gap_scanner.hpp"
+#include "format/output_pieces.hpp"
+#include "format/token_node.hpp"
 
 namespace zavuro::format {
 namespace {
 
-bool same_shape(const ParseTree& before, const ParseTree& after) {
-  if (before.records().size() != after.records().size()) {
-    return false;
+// The bytes [from, to) of a text between two tokens of its tree.
+struct Gap {
+  std::string_view text;
+  std::size_t from;
+  std::size_t to;
+};
+
+// The next token (`want` Token) or comment (`want` Comment) of a gap, or none.
+std::optional<std::string_view> next_in_gap(GapScanner& scanner, const Gap& gap,
+                                            GapScanner::Found want) {
+  for (;;) {
+    const GapScanner::Found found = scanner.next(gap.to);
+    if (found == GapScanner::Found::Nothing) {
+      return std::nullopt;
+    }
+    if (found != want) {
+      continue;
+    }
+    if (found == GapScanner::Found::Token) {
+      return gap.text.substr(scanner.token_start(), scanner.token_end() - scanner.token_start());
+    }
+    const Comment& comment = scanner.comment();
+    return gap.text.substr(comment.start, comment.end - comment.start);
   }
-  for (std::size_t index = 0; index < before.records().size(); ++index) {
-    const NodeRecord& old_node = before.records()[index];
-    const NodeRecord& new_node = after.records()[index];
-    if (old_node.rule != new_node.rule || old_node.subtree_end != new_node.subtree_end) {
-      return false;
+}
+
+// The same punctuation in the same order, and the same comments in the same
+// order. A comment may move past punctuation, so the two are compared apart.
+bool same_gap(const Gap& before, const Gap& after) {
+  for (const GapScanner::Found want : {GapScanner::Found::Token, GapScanner::Found::Comment}) {
+    GapScanner old_scanner(before.text, before.from);
+    GapScanner new_scanner(after.text, after.from);
+    for (;;) {
+      const auto old_part = next_in_gap(old_scanner, before, want);
+      const auto new_part = next_in_gap(new_scanner, after, want);
+      if (old_part != new_part) {
+        return false;
+      }
+      if (!old_part) {
+        break;
+      }
     }
   }
   return true;
 }
 
-bool same_tokens_and_comments(const TokenStream& before, const TokenStream& after) {
-  if (before.tokens.size() != after.tokens.size() ||
-      before.comments.size() != after.comments.size()) {
-    return false;
-  }
-  for (std::size_t index = 0; index < before.tokens.size(); ++index) {
-    if (before.tokens[index].kind != after.tokens[index].kind ||
-        before.text(before.tokens[index]) != after.text(after.tokens[index])) {
+// Walks an item of the input and the matching item of the output side by
+// side, with an explicit stack, comparing rules, shape, token texts and the
+// gaps between tokens.
+class ItemComparison {
+ public:
+  ItemComparison(std::string_view input, std::string_view output)
+      : input_(input), output_(output) {}
+
+  bool same(const ParseNode& before, const ParseNode& after, std::size_t after_offset) {
+    after_offset_ = after_offset;
+    levels_.clear();
+    if (!same_node(before, after, false)) {
       return false;
     }
+    while (!levels_.empty()) {
+      Level& level = levels_.back();
+      const bool before_done = level.before_next == level.before_end;
+      if (before_done || level.after_next == level.after_end) {
+        if (!before_done || level.after_next != level.after_end) {
+          return false;
+        }
+        levels_.pop_back();
+        continue;
+      }
+      const ParseNode old_node = *level.before_next;
+      const ParseNode new_node = *level.after_next;
+      ++level.before_next;
+      ++level.after_next;
+      if (!same_node(old_node, new_node, level.inside_token)) {
+        return false;
+      }
+    }
+    return true;
   }
-  for (std::size_t index = 0; index < before.comments.size(); ++index) {
-    if (before.text(before.comments[index]) != after.text(after.comments[index])) {
+
+ private:
+  struct Level {
+    ParseNode::ChildIterator before_next;
+    ParseNode::ChildIterator before_end;
+    ParseNode::ChildIterator after_next;
+    ParseNode::ChildIterator after_end;
+    bool inside_token;
+  };
+
+  // Compares the nodes themselves and queues their children.
+  bool same_node(const ParseNode& before, const ParseNode& after, bool inside_token) {
+    if (before.rule() != after.rule()) {
       return false;
     }
+    if (!inside_token && is_token_node(before)) {
+      const std::size_t after_start = after_offset_ + after.start();
+      if (!is_token_node(after) || before.text() != after.text() ||
+          !same_gap(Gap{input_, input_end_, before.start()},
+                    Gap{output_, output_end_, after_start})) {
+        return false;
+      }
+      input_end_ = before.end();
+      output_end_ = after_offset_ + after.end();
+      inside_token = true;
+    }
+    const ParseNode::ChildRange before_children = before.children();
+    const ParseNode::ChildRange after_children = after.children();
+    levels_.push_back(Level{before_children.begin(), before_children.end(), after_children.begin(),
+                            after_children.end(), inside_token});
+    return true;
   }
-  return true;
-}
+
+  std::string_view input_;
+  std::string_view output_;
+  // Where the last token compared ends in each text.
+  std::size_t input_end_ = 0;
+  std::size_t output_end_ = 0;
+  std::size_t after_offset_ = 0;
+  std::vector<Level> levels_;
+};
 
 }  // namespace
 
-void verify_layout(const ParseTree& input_tree, const TokenStream& input, std::string_view output) {
-  auto output_tree = parse_document_tree(output);
-  if (!output_tree || !same_shape(input_tree, *output_tree) ||
-      !same_tokens_and_comments(input, token_stream(*output_tree))) {
+void verify_layout(const ParseTree& input_tree, std::string_view output,
+                   std::span<const std::uint32_t> piece_starts) {
+  const ParseNode::ChildRange top = input_tree.top_level();
+  if (top.empty()) {
+    throw InternalFault("should have parsed the input to a document");
+  }
+  OutputPieces pieces(output, piece_starts);
+  ItemComparison comparison(input_tree.input(), output);
+  for (const ParseNode item : (*top.begin()).children()) {
+    const std::optional<OutputPieces::Node> formatted = pieces.next();
+    if (!formatted || !comparison.same(item, formatted->node, formatted->piece_start)) {
+      throw InternalFault("formatting would change the document; refusing to write it");
+    }
+  }
+  if (pieces.next()) {
     throw InternalFault("formatting would change the document; refusing to write it");
   }
 }

@@ -14,7 +14,6 @@
 #include "base/internal_fault.hpp"
 #include "document_generator.hpp"
 #include "format/format_document.hpp"
-#include "format/token_stream.hpp"
 #include "format/verify_layout.hpp"
 #include "json/document_json.hpp"
 #include "parser/pipeline.hpp"
@@ -134,8 +133,7 @@ TEST(FormatDocument, RefusesAnOutputThatChangesTheDocument) {
   const std::string_view input = "$x = [CLASS(MATH 1000), TAG(\"W\")]; // a\n// b\n";
   auto tree = parse_document_tree(input);
   ASSERT_TRUE(tree);
-  const format::TokenStream stream = format::token_stream(*tree);
-  EXPECT_NO_THROW(format::verify_layout(*tree, stream, input));
+  EXPECT_NO_THROW(format::verify_layout(*tree, input));
   for (std::string_view changed : {
            "$x = [CLASS(MATH  1000), TAG(\"W\")]; // a\n// b\n",  // a token's text
            "$x = [CLASS(MATH 1000), tag(\"W\")]; // a\n// b\n",   // a keyword's case
@@ -145,7 +143,7 @@ TEST(FormatDocument, RefusesAnOutputThatChangesTheDocument) {
            "$x = [CLASS(MATH 1000), TAG(\"W\")];\n// b\n",        // a comment lost
            "$x = [CLASS(MATH 1000) TAG(\"W\")]; // a\n// b\n",    // does not parse
        }) {
-    EXPECT_THROW(format::verify_layout(*tree, stream, changed), InternalFault) << changed;
+    EXPECT_THROW(format::verify_layout(*tree, changed), InternalFault) << changed;
   }
 }
 

@@ -1,0 +1,62 @@
+#include "format/token_reader.hpp"
+
+#include "base/internal_fault.hpp"
+#include "format/character_count.hpp"
+#include "format/token_node.hpp"
+
+namespace zavuro::format {
+
+TokenReader::TokenReader(const ParseTree& tree) : input_(tree.input()), gaps_(tree.input()) {
+  const ParseNode::ChildRange top = tree.top_level();
+  levels_.push_back(Level{top.begin(), top.end()});
+}
+
+// Reads the gap before the next token of the tree, then that token.
+void TokenReader::read_more() {
+  while (!levels_.empty()) {
+    Level& level = levels_.back();
+    if (level.next == level.end) {
+      levels_.pop_back();
+      continue;
+    }
+    const ParseNode node = *level.next;
+    ++level.next;
+    if (!is_token_node(node)) {
+      const ParseNode::ChildRange children = node.children();
+      levels_.push_back(Level{children.begin(), children.end()});
+      continue;
+    }
+    for (;;) {
+      const GapScanner::Found found = gaps_.next(node.start());
+      if (found == GapScanner::Found::Nothing) {
+        break;
+      }
+      if (found == GapScanner::Found::Token) {
+        push(gaps_.token_kind(), gaps_.token_start(), gaps_.token_end(),
+             gaps_.token_blank_before());
+      } else if (!comments_pending_) {
+        comments_pending_ = true;
+        first_comment_ = gaps_.comment();
+      }
+    }
+    gaps_.pass_token(node.end());
+    push(node.rule() == Rule::EOI ? TokenKind::End : TokenKind::Word, node.start(), node.end(),
+         gaps_.token_blank_before());
+    return;
+  }
+  throw InternalFault("should have found no token after the end of the document");
+}
+
+void TokenReader::push(TokenKind kind, std::size_t start, std::size_t end, bool blank_before) {
+  const std::string_view text = input_.substr(start, end - start);
+  queue_.push_back(Token{.kind = kind,
+                         .blank_before = blank_before,
+                         .has_comments = comments_pending_,
+                         .start = static_cast<std::uint32_t>(start),
+                         .end = static_cast<std::uint32_t>(end),
+                         .width = character_count(text),
+                         .first_comment = first_comment_});
+  comments_pending_ = false;
+}
+
+}  // namespace zavuro::format
