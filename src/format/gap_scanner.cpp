@@ -1,5 +1,7 @@
 #include "format/gap_scanner.hpp"
 
+#include <cstring>
+
 #include "base/internal_fault.hpp"
 #include "tree/utf8_length.hpp"
 
@@ -80,24 +82,61 @@ GapScanner::Found GapScanner::next(std::size_t end) {
 // takes the same bytes here as there (a line feed among them, or fewer
 // bytes than it announces at the end of the text).
 void GapScanner::read_comment(std::size_t end) {
-  const std::size_t start = position_;
-  std::size_t content_end = position_ + 2;
-  position_ = content_end;
+  const std::size_t body = position_ + 2;
+  const std::size_t line_feed = comment_line_feed(body, end);
+  std::size_t content_end = line_feed;
+  while (content_end > body && is_trailing_blank(text_[content_end - 1])) {
+    --content_end;
+  }
+  if (line_feed < end &&
+      !lead_byte_in(content_end < body + 3 ? body : content_end - 3, line_feed)) {
+    // No character that starts within three bytes of the blanks at the end
+    // is longer than a byte, so stepping over characters lands on the line
+    // feed, and the blanks before it are blanks of their own.
+    finish_comment(content_end, line_feed, false);
+    return;
+  }
+  std::size_t position = body;
+  content_end = body;
   bool cut_short = false;
-  while (position_ < end && text_[position_] != '\n') {
-    const std::size_t length = utf8_length(static_cast<unsigned char>(text_[position_]));
-    cut_short = length > end - position_;
-    const bool blank = length == 1 && is_trailing_blank(text_[position_]);
-    position_ += cut_short ? end - position_ : length;
+  while (position < end && text_[position] != '\n') {
+    const std::size_t length = utf8_length(static_cast<unsigned char>(text_[position]));
+    cut_short = length > end - position;
+    const bool blank = length == 1 && is_trailing_blank(text_[position]);
+    position += cut_short ? end - position : length;
     if (!blank) {
-      content_end = position_;
+      content_end = position;
     }
   }
-  comment_ = Comment{.start = offset(start),
+  finish_comment(content_end, position, cut_short);
+}
+
+std::size_t GapScanner::comment_line_feed(std::size_t body, std::size_t end) const {
+  if (body >= end) {
+    return end;
+  }
+  const void* found = std::memchr(text_.data() + body, '\n', end - body);
+  return found == nullptr
+             ? end
+             : static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
+}
+
+bool GapScanner::lead_byte_in(std::size_t from, std::size_t to) const {
+  for (std::size_t position = from; position < to; ++position) {
+    if (static_cast<unsigned char>(text_[position]) >= 0xC0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void GapScanner::finish_comment(std::size_t content_end, std::size_t end, bool cut_short) {
+  comment_ = Comment{.start = offset(position_),
                      .end = offset(content_end),
                      .own_line = line_breaks_ > 0 || !seen_token_,
                      .blank_before = line_breaks_ > 1,
                      .cut_short = cut_short};
+  position_ = end;
   line_breaks_ = 0;
   blanks_start_ = content_end;
 }

@@ -60,6 +60,11 @@ class GapScanner {
 
  private:
   void read_comment(std::size_t end);
+  // The first line feed from `body` on before `end`, else `end`.
+  std::size_t comment_line_feed(std::size_t body, std::size_t end) const;
+  // Whether a byte in [from, to) starts a character of more than one byte.
+  bool lead_byte_in(std::size_t from, std::size_t to) const;
+  void finish_comment(std::size_t content_end, std::size_t end, bool cut_short);
   void read_token(TokenKind kind, std::size_t end);
 
   std::string_view text_;

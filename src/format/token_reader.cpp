@@ -32,8 +32,9 @@ void TokenReader::read_more() {
         break;
       }
       if (found == GapScanner::Found::Token) {
+        // Punctuation and "extern" are ASCII: a character a byte.
         push(gaps_.token_kind(), gaps_.token_start(), gaps_.token_end(),
-             gaps_.token_blank_before());
+             gaps_.token_end() - gaps_.token_start(), gaps_.token_blank_before());
       } else if (!comments_pending_) {
         comments_pending_ = true;
         first_comment_ = gaps_.comment();
@@ -41,20 +42,20 @@ void TokenReader::read_more() {
     }
     gaps_.pass_token(node.end());
     push(node.rule() == Rule::EOI ? TokenKind::End : TokenKind::Word, node.start(), node.end(),
-         gaps_.token_blank_before());
+         character_count(node.text()), gaps_.token_blank_before());
     return;
   }
   throw InternalFault("should have found no token after the end of the document");
 }
 
-void TokenReader::push(TokenKind kind, std::size_t start, std::size_t end, bool blank_before) {
-  const std::string_view text = input_.substr(start, end - start);
+void TokenReader::push(TokenKind kind, std::size_t start, std::size_t end, std::size_t width,
+                       bool blank_before) {
   queue_.push_back(Token{.kind = kind,
                          .blank_before = blank_before,
                          .has_comments = comments_pending_,
                          .start = static_cast<std::uint32_t>(start),
                          .end = static_cast<std::uint32_t>(end),
-                         .width = character_count(text),
+                         .width = static_cast<std::uint32_t>(width),
                          .first_comment = first_comment_});
   comments_pending_ = false;
 }

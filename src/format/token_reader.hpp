@@ -62,7 +62,8 @@ class TokenReader {
   };
 
   void read_more();
-  void push(TokenKind kind, std::size_t start, std::size_t end, bool blank_before);
+  void push(TokenKind kind, std::size_t start, std::size_t end, std::size_t width,
+            bool blank_before);
 
   std::string_view input_;
   GapScanner gaps_;

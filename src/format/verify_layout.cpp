@@ -19,6 +19,15 @@ struct Gap {
   std::size_t to;
 };
 
+// The text of what the last next() of `scanner` found.
+std::string_view found_text(const GapScanner& scanner, const Gap& gap, GapScanner::Found found) {
+  if (found == GapScanner::Found::Token) {
+    return gap.text.substr(scanner.token_start(), scanner.token_end() - scanner.token_start());
+  }
+  const Comment& comment = scanner.comment();
+  return gap.text.substr(comment.start, comment.end - comment.start);
+}
+
 // The next token (`want` Token) or comment (`want` Comment) of a gap, or none.
 std::optional<std::string_view> next_in_gap(GapScanner& scanner, const Gap& gap,
                                             GapScanner::Found want) {
@@ -27,26 +36,95 @@ std::optional<std::string_view> next_in_gap(GapScanner& scanner, const Gap& gap,
     if (found == GapScanner::Found::Nothing) {
       return std::nullopt;
     }
-    if (found != want) {
-      continue;
+    if (found == want) {
+      return found_text(scanner, gap, found);
     }
-    if (found == GapScanner::Found::Token) {
-      return gap.text.substr(scanner.token_start(), scanner.token_end() - scanner.token_start());
+  }
+}
+
+bool is_blank(char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
+bool is_punctuation(char byte) {
+  switch (byte) {
+    case '[':
+    case ']':
+    case '(':
+    case ')':
+    case ',':
+    case ';':
+    case ':':
+    case '=':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether two gaps hold the same punctuation once blanks are skipped; none
+// where either holds something else (a comment, "extern"), which only a
+// scanner tells apart.
+std::optional<bool> same_punctuation(const Gap& before, const Gap& after) {
+  std::size_t old_position = before.from;
+  std::size_t new_position = after.from;
+  for (;; ++old_position, ++new_position) {
+    while (old_position < before.to && is_blank(before.text[old_position])) {
+      ++old_position;
     }
-    const Comment& comment = scanner.comment();
-    return gap.text.substr(comment.start, comment.end - comment.start);
+    while (new_position < after.to && is_blank(after.text[new_position])) {
+      ++new_position;
+    }
+    const bool old_done = old_position == before.to;
+    const bool new_done = new_position == after.to;
+    if (old_done || new_done) {
+      // Whatever is left of the other gap holds at least one more part.
+      return old_done == new_done;
+    }
+    const char old_byte = before.text[old_position];
+    const char new_byte = after.text[new_position];
+    if (!is_punctuation(old_byte) || !is_punctuation(new_byte)) {
+      return std::nullopt;
+    }
+    if (old_byte != new_byte) {
+      return false;
+    }
   }
 }
 
 // The same punctuation in the same order, and the same comments in the same
-// order. A comment may move past punctuation, so the two are compared apart.
+// order. A comment may move past punctuation, so the two are compared apart
+// where the gaps do not hold them in the same order.
 bool same_gap(const Gap& before, const Gap& after) {
+  const std::string_view old_bytes = before.text.substr(before.from, before.to - before.from);
+  const std::string_view new_bytes = after.text.substr(after.from, after.to - after.from);
+  if (old_bytes == new_bytes) {
+    return true;
+  }
+  if (const std::optional<bool> same = same_punctuation(before, after)) {
+    return *same;
+  }
+  GapScanner old_scanner(before.text, before.from);
+  GapScanner new_scanner(after.text, after.from);
+  for (;;) {
+    const GapScanner::Found old_found = old_scanner.next(before.to);
+    const GapScanner::Found new_found = new_scanner.next(after.to);
+    if (old_found != new_found) {
+      break;
+    }
+    if (old_found == GapScanner::Found::Nothing) {
+      return true;
+    }
+    if (found_text(old_scanner, before, old_found) != found_text(new_scanner, after, new_found)) {
+      return false;
+    }
+  }
   for (const GapScanner::Found want : {GapScanner::Found::Token, GapScanner::Found::Comment}) {
-    GapScanner old_scanner(before.text, before.from);
-    GapScanner new_scanner(after.text, after.from);
+    GapScanner old_part_scanner(before.text, before.from);
+    GapScanner new_part_scanner(after.text, after.from);
     for (;;) {
-      const auto old_part = next_in_gap(old_scanner, before, want);
-      const auto new_part = next_in_gap(new_scanner, after, want);
+      const auto old_part = next_in_gap(old_part_scanner, before, want);
+      const auto new_part = next_in_gap(new_part_scanner, after, want);
       if (old_part != new_part) {
         return false;
       }
@@ -120,6 +198,9 @@ class ItemComparison {
     }
     const ParseNode::ChildRange before_children = before.children();
     const ParseNode::ChildRange after_children = after.children();
+    if (before_children.empty() && after_children.empty()) {
+      return true;
+    }
     levels_.push_back(Level{before_children.begin(), before_children.end(), after_children.begin(),
                             after_children.end(), inside_token});
     return true;
