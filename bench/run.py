@@ -200,6 +200,9 @@ def core_table(core_bench, sizes):
                 float(subprocess.run([core_bench, "format"] + files, check=True,
                                      capture_output=True, text=True).stdout)
                 for _ in range(3))
+            _, format_peak = map(int, subprocess.run(
+                [core_bench, "format_memory"] + files, check=True, capture_output=True,
+                text=True).stdout.split())
             row = ["%.3g MB" % (nbytes / MB)]
             if have_valgrind and size <= 2 * MB:
                 counts = {}
@@ -212,12 +215,13 @@ def core_table(core_bench, sizes):
             else:
                 row += ["-", "-", "-", "-"]
             row += ["%.1f" % (peak / nbytes), "%.1f" % (kept / nbytes),
-                    "%.0f" % (format_seconds * 1000)]
+                    "%.1f" % (format_peak / nbytes), "%.0f" % (format_seconds * 1000)]
             rows.append(row)
     print_table("Core, per input byte (instructions counted by callgrind; heap bytes while "
-                "building and kept by the document), and the milliseconds formatting takes",
+                "building and kept by the document, and at the peak of formatting), and the "
+                "milliseconds formatting takes",
                 ["size", "grammar Ir", "parse_file Ir", "json Ir", "format Ir", "peak heap",
-                 "kept heap", "format ms"],
+                 "kept heap", "format heap", "format ms"],
                 rows)
 
 

@@ -64,10 +64,10 @@ GapScanner::Found GapScanner::next(std::size_t end) {
       ++position_;
     } else if (byte == ' ' || byte == '\t' || byte == '\r') {
       ++position_;
-    } else if (text_.substr(position_, 2) == "//") {
+    } else if (byte == '/' && text_.substr(position_, 2) == "//") {
       read_comment(end);
       return Found::Comment;
-    } else if (text_.substr(position_, kExternKeyword.size()) == kExternKeyword) {
+    } else if (byte == 'e' && text_.substr(position_, kExternKeyword.size()) == kExternKeyword) {
       read_token(TokenKind::Extern, position_ + kExternKeyword.size());
       return Found::Token;
     } else {
