@@ -201,7 +201,7 @@ class Layout {
   void note_item_start() {
     if (items_started_ > 0 && out_.size() - piece_start_ >= kPieceBytes) {
       piece_start_ = out_.size();
-      piece_starts_.push_back(static_cast<std::uint32_t>(piece_start_));
+      piece_starts_.push_back(piece_start_);
     }
     ++items_started_;
   }
@@ -332,7 +332,7 @@ class Layout {
   bool last_comment_cut_short_ = false;
   std::size_t items_started_ = 0;
   std::size_t piece_start_ = 0;
-  std::vector<std::uint32_t> piece_starts_;
+  std::vector<std::size_t> piece_starts_;
 };
 
 // Whether the first line of the input ends with CR LF: the line end the

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +18,7 @@ inline constexpr std::size_t kIndentWidth = 4;
 // for checking it a piece at a time.
 struct LaidOut {
   std::string text;
-  std::vector<std::uint32_t> piece_starts;
+  std::vector<std::size_t> piece_starts;
 };
 
 // Lays out the tokens and comments of a whole document's tree, its lines ended

@@ -12,7 +12,7 @@ namespace {
 
 }  // namespace
 
-OutputPieces::OutputPieces(std::string_view text, std::span<const std::uint32_t> piece_starts)
+OutputPieces::OutputPieces(std::string_view text, std::span<const std::size_t> piece_starts)
     : text_(text), piece_starts_(piece_starts) {
   parse_piece();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -27,7 +26,7 @@ class OutputPieces {
   };
 
   // Throws InternalFault if a piece does not parse or does not start a line.
-  OutputPieces(std::string_view text, std::span<const std::uint32_t> piece_starts);
+  OutputPieces(std::string_view text, std::span<const std::size_t> piece_starts);
 
   // The next top-level node, none after the last piece's end.
   std::optional<Node> next();
@@ -36,7 +35,7 @@ class OutputPieces {
   void parse_piece();
 
   std::string_view text_;
-  std::span<const std::uint32_t> piece_starts_;
+  std::span<const std::size_t> piece_starts_;
   std::size_t piece_ = 0;
   std::size_t piece_start_ = 0;
   bool piece_has_item_ = false;

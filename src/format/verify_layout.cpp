@@ -218,7 +218,7 @@ class ItemComparison {
 }  // namespace
 
 void verify_layout(const ParseTree& input_tree, std::string_view output,
-                   std::span<const std::uint32_t> piece_starts) {
+                   std::span<const std::size_t> piece_starts) {
   const ParseNode::ChildRange top = input_tree.top_level();
   if (top.empty()) {
     throw InternalFault("should have parsed the input to a document");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -14,6 +14,6 @@ namespace zavuro::format {
 // item and of a line) cut the output into pieces that are parsed and compared
 // one at a time, so that only one piece's tree is held beside the input's.
 void verify_layout(const ParseTree& input_tree, std::string_view output,
-                   std::span<const std::uint32_t> piece_starts = {});
+                   std::span<const std::size_t> piece_starts = {});
 
 }  // namespace zavuro::format

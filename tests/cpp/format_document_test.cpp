@@ -151,13 +151,13 @@ TEST(FormatDocument, RefusesAnOutputThatChangesTheDocument) {
 
 // The output cut into pieces at the start of every line that starts an item
 // but the first.
-std::vector<std::uint32_t> item_line_starts(std::string_view text) {
-  std::vector<std::uint32_t> starts;
+std::vector<std::size_t> item_line_starts(std::string_view text) {
+  std::vector<std::size_t> starts;
   for (std::size_t position = text.find('\n'); position + 1 < text.size();
        position = text.find('\n', position + 1)) {
     const char next = text[position + 1];
     if (next == '$' || next == 'S' || next == 'L' || next == 'e') {
-      starts.push_back(static_cast<std::uint32_t>(position + 1));
+      starts.push_back(position + 1);
     }
   }
   return starts;
@@ -184,9 +184,9 @@ TEST(FormatDocument, ChecksAnOutputCutIntoPieces) {
         << changed;
   }
   // A piece that starts inside a line, or holds no item but is not the last.
-  const std::uint32_t inside_a_line[] = {12};
+  const std::size_t inside_a_line[] = {12};
   EXPECT_THROW(format::verify_layout(*tree, input, inside_a_line), InternalFault);
-  const std::uint32_t before_a_comment[] = {51, 56};
+  const std::size_t before_a_comment[] = {51, 56};
   EXPECT_THROW(format::verify_layout(*tree, input, before_a_comment), InternalFault);
 }
 
