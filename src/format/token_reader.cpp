@@ -13,39 +13,41 @@ TokenReader::TokenReader(const ParseTree& tree) : input_(tree.input()), gaps_(tr
 
 // Reads the gap before the next token of the tree, then that token.
 void TokenReader::read_more() {
-  while (!levels_.empty()) {
-    Level& level = levels_.back();
-    if (level.next == level.end) {
-      levels_.pop_back();
-      continue;
-    }
-    const ParseNode node = *level.next;
-    ++level.next;
-    if (!is_token_node(node)) {
-      const ParseNode::ChildRange children = node.children();
-      levels_.push_back(Level{children.begin(), children.end()});
-      continue;
-    }
-    for (;;) {
-      const GapScanner::Found found = gaps_.next(node.start());
-      if (found == GapScanner::Found::Nothing) {
-        break;
-      }
-      if (found == GapScanner::Found::Token) {
-        // Punctuation and "extern" are ASCII: a character a byte.
-        push(gaps_.token_kind(), gaps_.token_start(), gaps_.token_end(),
-             gaps_.token_end() - gaps_.token_start(), gaps_.token_blank_before());
-      } else if (!comments_pending_) {
-        comments_pending_ = true;
-        first_comment_ = gaps_.comment();
-      }
-    }
-    gaps_.pass_token(node.end());
-    push(node.rule() == Rule::EOI ? TokenKind::End : TokenKind::Word, node.start(), node.end(),
-         character_count(node.text()), gaps_.token_blank_before());
-    return;
+  while (!levels_.empty() && levels_.back().next == levels_.back().end) {
+    levels_.pop_back();
   }
-  throw InternalFault("should have found no token after the end of the document");
+  if (levels_.empty()) {
+    throw InternalFault("should have found no token after the end of the document");
+  }
+  ParseNode node = *levels_.back().next;
+  ++levels_.back().next;
+  for (;;) {
+    const ParseNode::ChildRange children = node.children();
+    if (is_token_node(node.rule(), children.empty())) {
+      break;
+    }
+    // Down to the first child; its siblings wait on the stack.
+    ParseNode::ChildIterator first = children.begin();
+    node = *first;
+    levels_.push_back(Level{++first, children.end()});
+  }
+  for (;;) {
+    const GapScanner::Found found = gaps_.next(node.start());
+    if (found == GapScanner::Found::Nothing) {
+      break;
+    }
+    if (found == GapScanner::Found::Token) {
+      // Punctuation and "extern" are ASCII: a character a byte.
+      push(gaps_.token_kind(), gaps_.token_start(), gaps_.token_end(),
+           gaps_.token_end() - gaps_.token_start(), gaps_.token_blank_before());
+    } else if (!comments_pending_) {
+      comments_pending_ = true;
+      first_comment_ = gaps_.comment();
+    }
+  }
+  gaps_.pass_token(node.end());
+  push(node.rule() == Rule::EOI ? TokenKind::End : TokenKind::Word, node.start(), node.end(),
+       character_count(node.text()), gaps_.token_blank_before());
 }
 
 void TokenReader::push(TokenKind kind, std::size_t start, std::size_t end, std::size_t width,

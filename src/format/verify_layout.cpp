@@ -144,31 +144,39 @@ class ItemComparison {
   ItemComparison(std::string_view input, std::string_view output)
       : input_(input), output_(output) {}
 
-  bool same(const ParseNode& before, const ParseNode& after, std::size_t after_offset) {
+  bool same(ParseNode before, ParseNode after, std::size_t after_offset) {
     after_offset_ = after_offset;
     levels_.clear();
-    if (!same_node(before, after, false)) {
-      return false;
-    }
-    while (!levels_.empty()) {
-      Level& level = levels_.back();
-      const bool before_done = level.before_next == level.before_end;
-      if (before_done || level.after_next == level.after_end) {
-        if (!before_done || level.after_next != level.after_end) {
-          return false;
-        }
-        levels_.pop_back();
-        continue;
-      }
-      const ParseNode old_node = *level.before_next;
-      const ParseNode new_node = *level.after_next;
-      ++level.before_next;
-      ++level.after_next;
-      if (!same_node(old_node, new_node, level.inside_token)) {
+    bool inside_token = false;
+    for (;;) {
+      if (before.rule() != after.rule()) {
         return false;
       }
+      const ParseNode::ChildRange before_children = before.children();
+      const ParseNode::ChildRange after_children = after.children();
+      if (before_children.empty() != after_children.empty()) {
+        return false;
+      }
+      if (!inside_token && is_token_node(before.rule(), before_children.empty())) {
+        if (!same_token(before, after)) {
+          return false;
+        }
+        inside_token = true;
+      }
+      if (!before_children.empty()) {
+        // Down to the first children; their siblings wait on the stack.
+        ParseNode::ChildIterator before_next = before_children.begin();
+        ParseNode::ChildIterator after_next = after_children.begin();
+        before = *before_next;
+        after = *after_next;
+        levels_.push_back(Level{++before_next, before_children.end(), ++after_next,
+                                after_children.end(), inside_token});
+        continue;
+      }
+      if (!next_siblings(before, after, inside_token)) {
+        return levels_.empty();
+      }
     }
-    return true;
   }
 
  private:
@@ -180,29 +188,37 @@ class ItemComparison {
     bool inside_token;
   };
 
-  // Compares the nodes themselves and queues their children.
-  bool same_node(const ParseNode& before, const ParseNode& after, bool inside_token) {
-    if (before.rule() != after.rule()) {
-      return false;
-    }
-    if (!inside_token && is_token_node(before)) {
-      const std::size_t after_start = after_offset_ + after.start();
-      if (!is_token_node(after) || before.text() != after.text() ||
-          !same_gap(Gap{input_, input_end_, before.start()},
-                    Gap{output_, output_end_, after_start})) {
+  // The next pair of siblings at the innermost level that has any left; false
+  // when none has, or when one side has run out before the other (the stack
+  // is then left non-empty).
+  bool next_siblings(ParseNode& before, ParseNode& after, bool& inside_token) {
+    while (!levels_.empty()) {
+      Level& level = levels_.back();
+      const bool before_done = level.before_next == level.before_end;
+      if (before_done != (level.after_next == level.after_end)) {
         return false;
       }
-      input_end_ = before.end();
-      output_end_ = after_offset_ + after.end();
-      inside_token = true;
+      if (!before_done) {
+        before = *level.before_next;
+        after = *level.after_next;
+        ++level.before_next;
+        ++level.after_next;
+        inside_token = level.inside_token;
+        return true;
+      }
+      levels_.pop_back();
     }
-    const ParseNode::ChildRange before_children = before.children();
-    const ParseNode::ChildRange after_children = after.children();
-    if (before_children.empty() && after_children.empty()) {
-      return true;
+    return false;
+  }
+
+  bool same_token(const ParseNode& before, const ParseNode& after) {
+    const std::size_t after_start = after_offset_ + after.start();
+    if (before.text() != after.text() || !same_gap(Gap{input_, input_end_, before.start()},
+                                                   Gap{output_, output_end_, after_start})) {
+      return false;
     }
-    levels_.push_back(Level{before_children.begin(), before_children.end(), after_children.begin(),
-                            after_children.end(), inside_token});
+    input_end_ = before.end();
+    output_end_ = after_offset_ + after.end();
     return true;
   }
 
