@@ -5,6 +5,7 @@
 #include "base/internal_fault.hpp"
 #include "format/character_count.hpp"
 #include "format/gap_scanner.hpp"
+#include "format/line_writer.hpp"
 #include "format/token_reader.hpp"
 
 namespace zavuro::format {
@@ -32,67 +33,12 @@ bool pulls_comments_along(TokenKind kind) {
   return kind == TokenKind::Comma || kind == TokenKind::Semicolon || kind == TokenKind::CloseParen;
 }
 
-// The output text with its current line. Indentation is written with the
-// first content of a line, so no line ends in blanks.
-class LineWriter {
- public:
-  explicit LineWriter(std::string_view line_end) : line_end_(line_end) {}
-
-  void reserve(std::size_t bytes) { text_.reserve(bytes); }
-  bool empty() const { return text_.empty(); }
-  std::size_t size() const { return text_.size(); }
-  bool line_empty() const { return line_empty_; }
-  std::size_t column() const { return column_; }
-  std::size_t line_indent() const { return indent_; }
-
-  void new_line(std::size_t indent, bool blank_line) {
-    if (blank_line) {
-      text_ += line_end_;
-    }
-    text_ += line_end_;
-    line_empty_ = true;
-    column_ = 0;
-    indent_ = indent;
-  }
-  // Indents the first line of a text that begins with a comment or a token.
-  void set_first_indent(std::size_t indent) { indent_ = indent; }
-
-  void write(std::string_view content, std::size_t width) {
-    if (line_empty_) {
-      text_.append(indent_, ' ');
-      column_ = indent_;
-      line_empty_ = false;
-    }
-    text_ += content;
-    column_ += width;
-  }
-  void space() {
-    text_ += ' ';
-    ++column_;
-  }
-  std::string finish(bool line_end) {
-    if (line_end && !text_.empty()) {
-      text_ += line_end_;
-    }
-    return std::move(text_);
-  }
-
- private:
-  std::string_view line_end_;
-  std::string text_;
-  std::size_t column_ = 0;
-  std::size_t indent_ = 0;
-  bool line_empty_ = true;
-};
-
 // One walk over the tokens, writing each as it comes. The only look ahead is
 // whether a list fits on its line, which stops as soon as the line is full.
 class Layout {
  public:
-  Layout(const ParseTree& tree, std::string_view line_end) : reader_(tree), out_(line_end) {
-    const std::size_t input_size = tree.input().size();
-    out_.reserve(input_size + input_size / 8);
-  }
+  Layout(const ParseTree& tree, std::string_view line_end)
+      : reader_(tree), out_(line_end, tree.input().size() + tree.input().size() / 8) {}
 
   LaidOut run() {
     for (;;) {
