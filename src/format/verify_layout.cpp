@@ -42,6 +42,20 @@ std::optional<std::string_view> next_in_gap(GapScanner& scanner, const Gap& gap,
   }
 }
 
+// Gaps are mostly a byte or two, too short to be worth a call to memcmp.
+bool same_bytes(const Gap& before, const Gap& after) {
+  const std::size_t length = before.to - before.from;
+  if (after.to - after.from != length) {
+    return false;
+  }
+  for (std::size_t offset = 0; offset < length; ++offset) {
+    if (before.text[before.from + offset] != after.text[after.from + offset]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool is_blank(char byte) {
   return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
 }
@@ -96,9 +110,7 @@ std::optional<bool> same_punctuation(const Gap& before, const Gap& after) {
 // order. A comment may move past punctuation, so the two are compared apart
 // where the gaps do not hold them in the same order.
 bool same_gap(const Gap& before, const Gap& after) {
-  const std::string_view old_bytes = before.text.substr(before.from, before.to - before.from);
-  const std::string_view new_bytes = after.text.substr(after.from, after.to - after.from);
-  if (old_bytes == new_bytes) {
+  if (same_bytes(before, after)) {
     return true;
   }
   if (const std::optional<bool> same = same_punctuation(before, after)) {
