@@ -45,6 +45,8 @@ class GapScanner {
   std::size_t token_end() const { return position_; }
   bool token_blank_before() const { return token_blank_before_; }
   const Comment& comment() const { return comment_; }
+  // Where the scan stands: after a comment, where the comment stopped.
+  std::size_t position() const { return position_; }
 
   // Steps over a token of the tree that ends at `end`.
   void pass_token(std::size_t end) {

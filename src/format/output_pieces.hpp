@@ -13,10 +13,10 @@ namespace zavuro::format {
 // piece in order, then the end of the last piece. Each piece but the last
 // holds at least one item. Holds one piece's tree at a time.
 //
-// Every item ends with its ";" and no rule looks past it, and a piece starts
-// at the start of a line, so no comment runs into the next piece: the pieces
-// parse as they would within the whole text, and their trees put together
-// are the whole text's tree.
+// Every item ends with its ";" and no rule looks past it, so pieces of whole
+// items parse as they would within the whole text as long as no comment runs
+// from one piece into the next, which the comparison of the gaps between
+// tokens checks: put together, their trees are the whole text's tree.
 class OutputPieces {
  public:
   struct Node {

@@ -106,6 +106,24 @@ std::optional<bool> same_punctuation(const Gap& before, const Gap& after) {
   }
 }
 
+// Whether every comment of a gap runs to a line feed or to the end of the
+// text, as comments do where the whole text is parsed at once. One that stops
+// at the start of the next token instead was cut at the end of a piece and
+// would take that token in.
+bool comments_end_their_lines(const Gap& gap) {
+  GapScanner scanner(gap.text, gap.from);
+  for (;;) {
+    const GapScanner::Found found = scanner.next(gap.to);
+    if (found == GapScanner::Found::Nothing) {
+      return true;
+    }
+    const std::size_t stop = scanner.position();
+    if (found == GapScanner::Found::Comment && stop < gap.text.size() && gap.text[stop] != '\n') {
+      return false;
+    }
+  }
+}
+
 // The same punctuation in the same order, and the same comments in the same
 // order. A comment may move past punctuation, so the two are compared apart
 // where the gaps do not hold them in the same order.
@@ -115,6 +133,9 @@ bool same_gap(const Gap& before, const Gap& after) {
   }
   if (const std::optional<bool> same = same_punctuation(before, after)) {
     return *same;
+  }
+  if (!comments_end_their_lines(after)) {
+    return false;
   }
   GapScanner old_scanner(before.text, before.from);
   GapScanner new_scanner(after.text, after.from);

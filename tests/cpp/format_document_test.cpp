@@ -183,6 +183,15 @@ TEST(FormatDocument, ChecksAnOutputCutIntoPieces) {
     EXPECT_THROW(format::verify_layout(*tree, changed, item_line_starts(changed)), InternalFault)
         << changed;
   }
+  // A comment whose last character takes the line feed before a cut: parsed
+  // whole, the text would have it take the next item in as well.
+  const std::string_view comment_input = "$a = 1; // a\xc3\n\n$b = 2;\n";
+  auto comment_tree = parse_document_tree(comment_input);
+  ASSERT_TRUE(comment_tree);
+  EXPECT_NO_THROW(format::verify_layout(*comment_tree, comment_input));
+  const std::string_view taken_in = "$a = 1; // a\xc3\n$b = 2;\n";
+  const std::size_t at_b[] = {taken_in.find('$', 1)};
+  EXPECT_THROW(format::verify_layout(*comment_tree, taken_in, at_b), InternalFault);
   // A piece that starts inside a line, or holds no item but is not the last.
   const std::size_t inside_a_line[] = {12};
   EXPECT_THROW(format::verify_layout(*tree, input, inside_a_line), InternalFault);
