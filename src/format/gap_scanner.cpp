@@ -45,8 +45,9 @@ std::uint32_t offset(std::size_t position) {
 
 GapScanner GapScanner::at_comment(std::string_view text, const Comment& comment) {
   GapScanner scanner(text, comment.start);
-  // Only a comment before every token can stand on its own line without a
-  // line break before it, and no later comment of the gap can.
+  // The flags tell no, one and two line breaks before the comment apart. The
+  // first token not seen yet only put a comment on its own line without a
+  // line break, and every later comment of the gap follows one.
   scanner.line_breaks_ = comment.blank_before ? 2 : comment.own_line ? 1 : 0;
   scanner.seen_token_ = true;
   return scanner;
