@@ -1,7 +1,6 @@
 #include "format/format_document.hpp"
 
 #include "format/layout.hpp"
-#include "format/token_stream.hpp"
 #include "format/verify_layout.hpp"
 #include "parser/pipeline.hpp"
 #include "stack/enough_stack.hpp"
@@ -14,11 +13,9 @@ std::expected<std::string, QORError> format_here(std::string_view text) {
   if (!tree) {
     return std::unexpected(std::move(tree.error()));
   }
-  const format::TokenStream stream = format::token_stream(*tree);
-  std::string formatted = format::lay_out(stream, stream.crlf_line_ends ? "\r\n" : "\n");
-
-  format::verify_layout(*tree, stream, formatted);
-  return formatted;
+  format::LaidOut laid_out = format::lay_out(*tree);
+  format::verify_layout(*tree, laid_out.text, laid_out.piece_starts);
+  return std::move(laid_out.text);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "format/layout.hpp"
 
-#include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "base/internal_fault.hpp"
+#include "format/character_count.hpp"
+#include "format/gap_scanner.hpp"
+#include "format/line_writer.hpp"
+#include "format/token_reader.hpp"
 
 namespace zavuro::format {
 namespace {
+
+// Items start a new piece of the output once the current one holds this much.
+constexpr std::size_t kPieceBytes = 32 * 1024;
 
 bool space_between(TokenKind before, TokenKind after) {
   switch (after) {
@@ -28,114 +33,19 @@ bool pulls_comments_along(TokenKind kind) {
   return kind == TokenKind::Comma || kind == TokenKind::Semicolon || kind == TokenKind::CloseParen;
 }
 
-// What the layout knows of each selector list before it writes it: where it
-// closes, its width on one line, and whether comments stand inside it.
-struct ListShape {
-  std::uint32_t close = 0;
-  std::uint64_t flat_width = 0;
-  bool has_comments = false;
-};
-
-// One pass over the tokens with an explicit stack: the shape of every list,
-// in the order the lists open.
-std::vector<ListShape> list_shapes(const TokenStream& stream) {
-  const std::vector<Token>& tokens = stream.tokens;
-  std::vector<ListShape> shapes;
-  struct OpenList {
-    std::uint32_t shape;
-    std::uint32_t token;
-    std::uint64_t column;
-  };
-  std::vector<OpenList> open_lists;
-  // Column of each token if everything so far stood on one line.
-  std::uint64_t flat_column = 0;
-  for (std::uint32_t index = 0; index < tokens.size(); ++index) {
-    const Token& token = tokens[index];
-    if (index > 0 && space_between(tokens[index - 1].kind, token.kind)) {
-      ++flat_column;
-    }
-    if (token.kind == TokenKind::OpenBracket) {
-      open_lists.push_back({static_cast<std::uint32_t>(shapes.size()), index, flat_column});
-      shapes.emplace_back();
-    } else if (token.kind == TokenKind::CloseBracket) {
-      if (open_lists.empty()) {
-        throw InternalFault("should have found [ before ]");
-      }
-      const OpenList open = open_lists.back();
-      open_lists.pop_back();
-      shapes[open.shape] =
-          ListShape{.close = index,
-                    .flat_width = flat_column + token.width - open.column,
-                    .has_comments = token.comments_end > tokens[open.token + 1].comments_begin};
-    }
-    flat_column += token.width;
-  }
-  return shapes;
-}
-
-// The output text with its current line. Indentation is written with the
-// first content of a line, so no line ends in blanks.
-class LineWriter {
- public:
-  explicit LineWriter(std::string_view line_end) : line_end_(line_end) {}
-
-  void reserve(std::size_t bytes) { text_.reserve(bytes); }
-  bool empty() const { return text_.empty(); }
-  bool line_empty() const { return line_empty_; }
-  std::size_t column() const { return column_; }
-  std::size_t line_indent() const { return indent_; }
-
-  void new_line(std::size_t indent, bool blank_line) {
-    if (blank_line) {
-      text_ += line_end_;
-    }
-    text_ += line_end_;
-    line_empty_ = true;
-    column_ = 0;
-    indent_ = indent;
-  }
-  // Indents the first line of a text that begins with a comment or a token.
-  void set_first_indent(std::size_t indent) { indent_ = indent; }
-
-  void write(std::string_view content, std::size_t width) {
-    if (line_empty_) {
-      text_.append(indent_, ' ');
-      column_ = indent_;
-      line_empty_ = false;
-    }
-    text_ += content;
-    column_ += width;
-  }
-  void space() {
-    text_ += ' ';
-    ++column_;
-  }
-  std::string finish(bool line_end) {
-    if (line_end && !text_.empty()) {
-      text_ += line_end_;
-    }
-    return std::move(text_);
-  }
-
- private:
-  std::string_view line_end_;
-  std::string text_;
-  std::size_t column_ = 0;
-  std::size_t indent_ = 0;
-  bool line_empty_ = true;
-};
-
+// One walk over the tokens, writing each as it comes. The only look ahead is
+// whether a list fits on its line, which stops as soon as the line is full.
 class Layout {
  public:
-  Layout(const TokenStream& stream, std::string_view line_end)
-      : stream_(stream), tokens_(stream.tokens), shapes_(list_shapes(stream)), out_(line_end) {
-    out_.reserve(stream.input.size() + stream.input.size() / 8);
-  }
+  Layout(const ParseTree& tree, std::string_view line_end)
+      : reader_(tree), out_(line_end, tree.input().size() + tree.input().size() / 8) {}
 
-  std::string run() {
-    for (std::uint32_t index = 0; index < tokens_.size(); ++index) {
-      const Token& token = tokens_[index];
-      pending_comments_end_ = token.comments_end;
+  LaidOut run() {
+    for (;;) {
+      const Token token = reader_.take();
+      if (token.has_comments && !pending_comment_) {
+        pending_comment_ = token.first_comment;
+      }
       if (token.kind == TokenKind::End) {
         write_pending_comments(token);
         break;
@@ -146,12 +56,14 @@ class Layout {
           line_break_ = frames_.back().open_line_indent;
         }
       }
-      place(index);
+      place(token);
     }
     // A comment whose last character the input cut short would take a line
     // end into itself, so it ends the text as it ended the input.
-    return out_.finish(!last_comment_cut_short_);
+    return LaidOut{out_.finish(!last_comment_cut_short_), std::move(piece_starts_)};
   }
+
+  bool crlf_line_ends() const { return reader_.crlf_line_ends(); }
 
  private:
   struct Frame {
@@ -191,10 +103,12 @@ class Layout {
     }
   }
 
-  void place(std::uint32_t index) {
-    const Token& token = tokens_[index];
+  void place(const Token& token) {
     start(token.kind, token.blank_before);
-    out_.write(stream_.text(token), token.width);
+    if (between_items_) {
+      note_item_start();
+    }
+    out_.write(reader_.text(token), token.width);
     previous_ = token.kind;
     between_items_ = false;
     switch (token.kind) {
@@ -228,14 +142,18 @@ class Layout {
     }
   }
 
-  void open_list() {
-    const ListShape& shape = shapes_[lists_opened_++];
-    bool broken = false;
-    if (!inside_flat_list()) {
-      const std::size_t open_column = out_.column() - 1;
-      broken = shape.has_comments ||
-               open_column + shape.flat_width + tail_width(shape.close) > kLineWidth;
+  // Every item after the first starts a line of its own, which a piece may
+  // start with.
+  void note_item_start() {
+    if (items_started_ > 0 && out_.size() - piece_start_ >= kPieceBytes) {
+      piece_start_ = out_.size();
+      piece_starts_.push_back(piece_start_);
     }
+    ++items_started_;
+  }
+
+  void open_list() {
+    const bool broken = !inside_flat_list() && list_breaks();
     const std::size_t open_line_indent = out_.line_indent();
     frames_.push_back(Frame{TokenKind::OpenBracket, broken, open_line_indent, unit_indent_});
     if (broken) {
@@ -244,25 +162,49 @@ class Layout {
     }
   }
 
-  // Width of what follows a list on the line where it closes: up to the comma
-  // after it, the end of the item, or a comment that ends the line.
-  std::uint64_t tail_width(std::uint32_t close) const {
-    std::uint64_t width = 0;
-    TokenKind before = TokenKind::CloseBracket;
-    for (std::uint32_t index = close + 1; index < tokens_.size(); ++index) {
-      const Token& token = tokens_[index];
-      const bool comments = token.comments_end > token.comments_begin;
-      if (token.kind == TokenKind::CloseBracket || token.kind == TokenKind::End ||
-          (comments && !pulls_comments_along(token.kind))) {
-        break;
+  // Whether the list just opened breaks: it holds a comment, or the line would
+  // pass kLineWidth with the list on it and, after it, what follows on the
+  // line where it closes (up to the comma after it, the end of the item, or a
+  // comment that ends the line).
+  bool list_breaks() {
+    std::size_t column = out_.column();
+    TokenKind before = TokenKind::OpenBracket;
+    std::size_t depth = 1;
+    std::size_t ahead = 0;
+    for (; depth > 0; ++ahead) {
+      const Token& token = reader_.peek(ahead);
+      if (token.has_comments) {
+        return true;
       }
-      width += (space_between(before, token.kind) ? 1 : 0) + token.width;
-      if (token.kind == TokenKind::Comma || token.kind == TokenKind::Semicolon) {
-        break;
+      if (token.kind == TokenKind::End) {
+        throw InternalFault("should have found ] before the end");
+      }
+      column += (space_between(before, token.kind) ? 1 : 0) + token.width;
+      if (column > kLineWidth) {
+        return true;
+      }
+      if (token.kind == TokenKind::OpenBracket) {
+        ++depth;
+      } else if (token.kind == TokenKind::CloseBracket) {
+        --depth;
       }
       before = token.kind;
     }
-    return width;
+    for (;; ++ahead) {
+      const Token& token = reader_.peek(ahead);
+      if (token.kind == TokenKind::CloseBracket || token.kind == TokenKind::End ||
+          (token.has_comments && !pulls_comments_along(token.kind))) {
+        return false;
+      }
+      column += (space_between(before, token.kind) ? 1 : 0) + token.width;
+      if (column > kLineWidth) {
+        return true;
+      }
+      if (token.kind == TokenKind::Comma || token.kind == TokenKind::Semicolon) {
+        return false;
+      }
+      before = token.kind;
+    }
   }
 
   // A comment before the ] of a broken list lines up with the list's selectors.
@@ -286,11 +228,26 @@ class Layout {
   }
 
   // Comments keep their order; one that stood on its own line gets its own
-  // line, one that followed a token stays on that token's line.
+  // line, one that followed a token stays on that token's line. The comments
+  // waiting are those from the first one on to `next`, read again from the
+  // input; the punctuation among them is already placed.
   void write_pending_comments(const Token& next) {
-    for (std::uint32_t index = pending_comments_begin_; index < pending_comments_end_; ++index) {
-      const Comment& comment = stream_.comments[index];
-      const std::string_view text = stream_.text(comment);
+    if (!pending_comment_) {
+      return;
+    }
+    const std::string_view input = reader_.input();
+    GapScanner gap = GapScanner::at_comment(input, *pending_comment_);
+    pending_comment_.reset();
+    for (;;) {
+      const GapScanner::Found found = gap.next(next.start);
+      if (found == GapScanner::Found::Nothing) {
+        return;
+      }
+      if (found == GapScanner::Found::Token) {
+        continue;
+      }
+      const Comment& comment = gap.comment();
+      const std::string_view text = input.substr(comment.start, comment.end - comment.start);
       if (comment.own_line || after_comment_ || out_.line_empty()) {
         const std::size_t indent = comment_indent(next);
         if (out_.empty()) {
@@ -305,17 +262,12 @@ class Layout {
       after_comment_ = true;
       last_comment_cut_short_ = comment.cut_short;
     }
-    pending_comments_begin_ = pending_comments_end_;
   }
 
-  const TokenStream& stream_;
-  const std::vector<Token>& tokens_;
-  std::vector<ListShape> shapes_;
-  std::size_t lists_opened_ = 0;
+  TokenReader reader_;
   LineWriter out_;
   std::vector<Frame> frames_;
-  std::uint32_t pending_comments_begin_ = 0;
-  std::uint32_t pending_comments_end_ = 0;
+  std::optional<Comment> pending_comment_;
   // Where the next token goes when a list starts a line for it.
   std::optional<std::size_t> line_break_;
   // Indentation of the line on which the current item or list element began.
@@ -324,12 +276,32 @@ class Layout {
   bool after_comment_ = false;
   bool between_items_ = true;
   bool last_comment_cut_short_ = false;
+  std::size_t items_started_ = 0;
+  std::size_t piece_start_ = 0;
+  std::vector<std::size_t> piece_starts_;
 };
+
+// Whether the first line of the input ends with CR LF: the line end the
+// layout tries first.
+bool first_line_ends_crlf(std::string_view input) {
+  const std::size_t line_feed = input.find('\n');
+  return line_feed != std::string_view::npos && line_feed > 0 && input[line_feed - 1] == '\r';
+}
 
 }  // namespace
 
-std::string lay_out(const TokenStream& stream, std::string_view line_end) {
-  return Layout(stream, line_end).run();
+LaidOut lay_out(const ParseTree& tree) {
+  bool crlf = first_line_ends_crlf(tree.input());
+  for (;;) {
+    Layout layout(tree, crlf ? "\r\n" : "\n");
+    LaidOut laid_out = layout.run();
+    // Which line end the output takes is known only once the whole input is
+    // read; a guess that proved wrong costs a second layout.
+    if (layout.crlf_line_ends() == crlf) {
+      return laid_out;
+    }
+    crlf = !crlf;
+  }
 }
 
 }  // namespace zavuro::format

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +16,6 @@
 #include "base/internal_fault.hpp"
 #include "document_generator.hpp"
 #include "format/format_document.hpp"
-#include "format/token_stream.hpp"
 #include "format/verify_layout.hpp"
 #include "json/document_json.hpp"
 #include "parser/pipeline.hpp"
@@ -134,8 +135,7 @@ TEST(FormatDocument, RefusesAnOutputThatChangesTheDocument) {
   const std::string_view input = "$x = [CLASS(MATH 1000), TAG(\"W\")]; // a\n// b\n";
   auto tree = parse_document_tree(input);
   ASSERT_TRUE(tree);
-  const format::TokenStream stream = format::token_stream(*tree);
-  EXPECT_NO_THROW(format::verify_layout(*tree, stream, input));
+  EXPECT_NO_THROW(format::verify_layout(*tree, input));
   for (std::string_view changed : {
            "$x = [CLASS(MATH  1000), TAG(\"W\")]; // a\n// b\n",  // a token's text
            "$x = [CLASS(MATH 1000), tag(\"W\")]; // a\n// b\n",   // a keyword's case
@@ -145,8 +145,58 @@ TEST(FormatDocument, RefusesAnOutputThatChangesTheDocument) {
            "$x = [CLASS(MATH 1000), TAG(\"W\")];\n// b\n",        // a comment lost
            "$x = [CLASS(MATH 1000) TAG(\"W\")]; // a\n// b\n",    // does not parse
        }) {
-    EXPECT_THROW(format::verify_layout(*tree, stream, changed), InternalFault) << changed;
+    EXPECT_THROW(format::verify_layout(*tree, changed), InternalFault) << changed;
   }
+}
+
+// The output cut into pieces at the start of every line that starts an item
+// but the first.
+std::vector<std::size_t> item_line_starts(std::string_view text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t position = text.find('\n'); position + 1 < text.size();
+       position = text.find('\n', position + 1)) {
+    const char next = text[position + 1];
+    if (next == '$' || next == 'S' || next == 'L' || next == 'e') {
+      starts.push_back(position + 1);
+    }
+  }
+  return starts;
+}
+
+TEST(FormatDocument, ChecksAnOutputCutIntoPieces) {
+  const std::string_view input =
+      "extern $a; // a\n$x = [CLASS(MATH 1000), TAG(\"W\")];\n// b\nSELECT 1 FROM $x : \"d\";\n";
+  auto tree = parse_document_tree(input);
+  ASSERT_TRUE(tree);
+  EXPECT_NO_THROW(format::verify_layout(*tree, input, item_line_starts(input)));
+  for (std::string_view changed : {
+           "extern $a; // a\n$x = [CLASS(MATH 1000), TAG(\"W\")];\n// b\nSELECT 2 FROM $x : "
+           "\"d\";\n",
+           "extern $a; // a\n$x = [CLASS(MATH 1000), TAG(\"W\")];\n// c\nSELECT 1 FROM $x : "
+           "\"d\";\n",
+           "extern $a; // a\n$x = [CLASS(MATH 1000), TAG(\"W\")];\n// b\nSELECT 1 FROM $x : "
+           "\"d\";\n$y = 1;\n",
+           "extern $a; // a\n$x = [CLASS(MATH 1000), TAG(\"W\")];\n// b\n",
+           "extern $a; // a\n$x = [CLASS(MATH 1000), TAG(\"W\")];\n// b\nSELECT 1 FROM $x : "
+           "\"d\"\n",
+       }) {
+    EXPECT_THROW(format::verify_layout(*tree, changed, item_line_starts(changed)), InternalFault)
+        << changed;
+  }
+  // A comment whose last character takes the line feed before a cut: parsed
+  // whole, the text would have it take the next item in as well.
+  const std::string_view comment_input = "$a = 1; // a\xc3\n\n$b = 2;\n";
+  auto comment_tree = parse_document_tree(comment_input);
+  ASSERT_TRUE(comment_tree);
+  EXPECT_NO_THROW(format::verify_layout(*comment_tree, comment_input));
+  const std::string_view taken_in = "$a = 1; // a\xc3\n$b = 2;\n";
+  const std::size_t at_b[] = {taken_in.find('$', 1)};
+  EXPECT_THROW(format::verify_layout(*comment_tree, taken_in, at_b), InternalFault);
+  // A piece that starts inside a line, or holds no item but is not the last.
+  const std::size_t inside_a_line[] = {12};
+  EXPECT_THROW(format::verify_layout(*tree, input, inside_a_line), InternalFault);
+  const std::size_t before_a_comment[] = {51, 56};
+  EXPECT_THROW(format::verify_layout(*tree, input, before_a_comment), InternalFault);
 }
 
 // The comments of a text in order, trailing blanks dropped, found without the
@@ -277,6 +327,28 @@ TEST(FormatDocument, GuaranteesHoldOverTheExamples) {
     ++seen;
   }
   EXPECT_GT(seen, 0U);
+}
+
+// Documents long enough that the formatter checks them a piece at a time,
+// with comments and blank lines around the cuts.
+TEST(FormatDocument, GuaranteesHoldOverLongDocuments) {
+  std::string document = "extern $e; // declared\n";
+  for (int item = 0; item < 3000; ++item) {
+    const std::string name = "$x" + std::to_string(item);
+    document += name + "=[CLASS(MATH 1000), // first\n TAG(\"W\")\n];\n\n\n// on its own line\n";
+    document += "SELECT 1 FROM [" + name + ", $e" + std::string(item % 90, ' ') +
+                ", RANGE_TAG(MATH 3000, MATH 4999, \"Quantitative\")] : \"d\" // after\n;";
+  }
+  std::string crlf;
+  for (const char byte : document) {
+    crlf += byte == '\n' ? "\r\n" : std::string(1, byte);
+  }
+  ASSERT_GT(document.size(), 200'000U);
+  expect_guarantees(document);
+  expect_guarantees(crlf);
+  auto formatted = format_document(crlf);
+  ASSERT_TRUE(formatted);
+  EXPECT_EQ(std::ranges::count(*formatted, '\n'), std::ranges::count(*formatted, '\r'));
 }
 
 // Nesting at the limit formats without recursion: queries in one-element
