@@ -24,10 +24,14 @@ class LineWriter {
   std::size_t line_indent() const { return indent_; }
 
   void new_line(std::size_t indent, bool blank_line) {
-    if (blank_line) {
-      append(line_end_);
+    make_room(2 * line_end_.size());
+    char* at = text_.data() + length_;
+    for (std::size_t line = blank_line ? 2 : 1; line > 0; --line) {
+      for (const char byte : line_end_) {
+        *at++ = byte;
+      }
     }
-    append(line_end_);
+    length_ = static_cast<std::size_t>(at - text_.data());
     line_empty_ = true;
     column_ = 0;
     indent_ = indent;
@@ -36,14 +40,20 @@ class LineWriter {
   void set_first_indent(std::size_t indent) { indent_ = indent; }
 
   void write(std::string_view content, std::size_t width) {
+    // Room for the indentation written in blocks of eight and the content
+    // written in words that may reach past it.
+    make_room(indent_ + kSpaces.size() + content.size());
+    char* at = text_.data() + length_;
     if (line_empty_) {
-      make_room(indent_);
-      std::fill_n(text_.data() + length_, indent_, ' ');
-      length_ += indent_;
+      for (std::size_t filled = 0; filled < indent_; filled += kSpaces.size()) {
+        std::memcpy(at + filled, kSpaces.data(), kSpaces.size());
+      }
+      at += indent_;
       column_ = indent_;
       line_empty_ = false;
     }
-    append(content);
+    copy(content, at);
+    length_ = static_cast<std::size_t>(at - text_.data()) + content.size();
     column_ += width;
   }
   void space() {
@@ -60,6 +70,34 @@ class LineWriter {
   }
 
  private:
+  static constexpr std::string_view kSpaces = "        ";
+
+  // Copies a short text without a call: two words or two halves that
+  // overlap, reading no byte outside the text.
+  static void copy(std::string_view content, char* at) {
+    const std::size_t size = content.size();
+    const char* from = content.data();
+    if (size >= 8 && size <= 16) {
+      copy_word<8>(from, at);
+      copy_word<8>(from + size - 8, at + size - 8);
+    } else if (size >= 4 && size < 8) {
+      copy_word<4>(from, at);
+      copy_word<4>(from + size - 4, at + size - 4);
+    } else if (size > 0 && size < 4) {
+      at[0] = from[0];
+      at[size / 2] = from[size / 2];
+      at[size - 1] = from[size - 1];
+    } else if (size > 16) {
+      std::memcpy(at, from, size);
+    }
+  }
+  template <std::size_t Bytes>
+  static void copy_word(const char* from, char* at) {
+    char word[Bytes];
+    std::memcpy(word, from, Bytes);
+    std::memcpy(at, word, Bytes);
+  }
+
   void make_room(std::size_t bytes) {
     if (length_ + bytes > text_.size()) {
       text_.resize(std::max(text_.size() * 2, length_ + bytes));

@@ -1,40 +1,59 @@
 #include "format/token_reader.hpp"
 
+#include <cstring>
+
 #include "base/internal_fault.hpp"
 #include "format/character_count.hpp"
 #include "format/token_node.hpp"
 
 namespace zavuro::format {
 
-TokenReader::TokenReader(const ParseTree& tree) : input_(tree.input()), gaps_(tree.input()) {
-  const ParseNode::ChildRange top = tree.top_level();
-  levels_.push_back(Level{top.begin(), top.end()});
-}
+namespace {
+
+constexpr std::size_t kFirstQueueSize = 64;
+
+}  // namespace
+
+TokenReader::TokenReader(const ParseTree& tree)
+    : input_(tree.input()),
+      gaps_(tree.input()),
+      nodes_(tree.nodes()),
+      queue_(kFirstQueueSize),
+      mask_(kFirstQueueSize - 1) {}
 
 // Reads the gap before the next token of the tree, then that token.
 void TokenReader::read_more() {
-  while (!levels_.empty() && levels_.back().next == levels_.back().end) {
-    levels_.pop_back();
-  }
-  if (levels_.empty()) {
-    throw InternalFault("should have found no token after the end of the document");
-  }
-  ParseNode node = *levels_.back().next;
-  ++levels_.back().next;
-  for (;;) {
-    const ParseNode::ChildRange children = node.children();
-    if (is_token_node(node.rule(), children.empty())) {
-      break;
+  const std::uint32_t size = nodes_.size();
+  std::uint32_t index = next_node_;
+  for (;; ++index) {
+    if (index >= size) {
+      throw InternalFault("should have found no token after the end of the document");
     }
-    // Down to the first child; its siblings wait on the stack.
-    ParseNode::ChildIterator first = children.begin();
-    node = *first;
-    levels_.push_back(Level{++first, children.end()});
+    const PackedNode& node = nodes_[index];
+    const std::uint32_t extent = packed_extent(node.rule_and_extent);
+    const Rule rule = packed_rule(node.rule_and_extent);
+    if (is_token_node(rule, extent == 1)) {
+      next_node_ = extent == 1 ? index + 1 : nodes_.subtree_end(node, index);
+      const std::uint32_t start = node.start;
+      const std::uint32_t end = node.end;
+      // A gap of nothing or of one space holds no token, comment or line end.
+      const std::size_t position = gaps_.position();
+      if (start != position && (start != position + 1 || input_[position] != ' ')) {
+        read_gap(start);
+      }
+      gaps_.pass_token(end);
+      push(rule == Rule::EOI ? TokenKind::End : TokenKind::Word, start, end, width(start, end),
+           gaps_.token_blank_before());
+      return;
+    }
   }
+}
+
+void TokenReader::read_gap(std::size_t end) {
   for (;;) {
-    const GapScanner::Found found = gaps_.next(node.start());
+    const GapScanner::Found found = gaps_.next(end);
     if (found == GapScanner::Found::Nothing) {
-      break;
+      return;
     }
     if (found == GapScanner::Found::Token) {
       // Punctuation and "extern" are ASCII: a character a byte.
@@ -45,21 +64,62 @@ void TokenReader::read_more() {
       first_comment_ = gaps_.comment();
     }
   }
-  gaps_.pass_token(node.end());
-  push(node.rule() == Rule::EOI ? TokenKind::End : TokenKind::Word, node.start(), node.end(),
-       character_count(node.text()), gaps_.token_blank_before());
+}
+
+std::uint32_t TokenReader::width(std::uint32_t start, std::uint32_t end) {
+  if (end <= ascii_until_) {
+    return end - start;
+  }
+  if (ascii_until_ < start) {
+    ascii_until_ = next_non_ascii(start);
+    if (end <= ascii_until_) {
+      return end - start;
+    }
+  }
+  ascii_until_ = next_non_ascii(end);
+  return character_count(input_.substr(start, end - start));
+}
+
+std::size_t TokenReader::next_non_ascii(std::size_t from) const {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t position = from;
+  while (position + 8 <= input_.size()) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, input_.data() + position, sizeof bytes);
+    if ((bytes & kHighBits) != 0) {
+      break;
+    }
+    position += 8;
+  }
+  while (position < input_.size() && static_cast<unsigned char>(input_[position]) < 0x80) {
+    ++position;
+  }
+  return position;
 }
 
 void TokenReader::push(TokenKind kind, std::size_t start, std::size_t end, std::size_t width,
                        bool blank_before) {
-  queue_.push_back(Token{.kind = kind,
-                         .blank_before = blank_before,
-                         .has_comments = comments_pending_,
-                         .start = static_cast<std::uint32_t>(start),
-                         .end = static_cast<std::uint32_t>(end),
-                         .width = static_cast<std::uint32_t>(width),
-                         .first_comment = first_comment_});
+  if (read_ - taken_ == queue_.size()) [[unlikely]] {
+    grow_queue();
+  }
+  queue_[read_ & mask_] = Token{.kind = kind,
+                                .blank_before = blank_before,
+                                .has_comments = comments_pending_,
+                                .start = static_cast<std::uint32_t>(start),
+                                .end = static_cast<std::uint32_t>(end),
+                                .width = static_cast<std::uint32_t>(width),
+                                .first_comment = first_comment_};
+  ++read_;
   comments_pending_ = false;
+}
+
+void TokenReader::grow_queue() {
+  std::vector<Token> grown(queue_.size() * 2);
+  for (std::size_t count = taken_; count != read_; ++count) {
+    grown[count & (grown.size() - 1)] = queue_[count & mask_];
+  }
+  queue_ = std::move(grown);
+  mask_ = queue_.size() - 1;
 }
 
 }  // namespace zavuro::format

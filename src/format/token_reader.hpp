@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "format/gap_scanner.hpp"
+#include "format/node_cursor.hpp"
 #include "format/token_kind.hpp"
 #include "tree/parse_tree.hpp"
 
@@ -33,17 +34,14 @@ class TokenReader {
 
   // The token `ahead` places after the next one (0: the next one).
   const Token& peek(std::size_t ahead) {
-    while (head_ + ahead >= queue_.size()) {
+    while (ahead >= read_ - taken_) {
       read_more();
     }
-    return queue_[head_ + ahead];
+    return queue_[(taken_ + ahead) & mask_];
   }
   Token take() {
     const Token token = peek(0);
-    if (++head_ == queue_.size()) {
-      queue_.clear();
-      head_ = 0;
-    }
+    ++taken_;
     return token;
   }
 
@@ -56,22 +54,30 @@ class TokenReader {
   bool crlf_line_ends() const { return gaps_.crlf_line_ends(); }
 
  private:
-  struct Level {
-    ParseNode::ChildIterator next;
-    ParseNode::ChildIterator end;
-  };
-
   void read_more();
+  void read_gap(std::size_t end);
   void push(TokenKind kind, std::size_t start, std::size_t end, std::size_t width,
             bool blank_before);
+  void grow_queue();
+  // Characters in the input's bytes [start, end).
+  std::uint32_t width(std::uint32_t start, std::uint32_t end);
+  // The first byte from `from` on that is not ASCII, or the end of the input.
+  std::size_t next_non_ascii(std::size_t from) const;
 
   std::string_view input_;
   GapScanner gaps_;
-  // The walk over the tree in pre-order: the siblings left at each level.
-  std::vector<Level> levels_;
-  // Tokens read and not taken yet, from `head_` on.
+  // The tree's nodes in pre-order; the next one to look at. Tokens are the
+  // token nodes of the walk that skips over the subtree of every token node.
+  NodeCursor nodes_;
+  std::uint32_t next_node_ = 0;
+  // No byte from the end of the last token read to this one is beyond ASCII.
+  std::size_t ascii_until_ = 0;
+  // Tokens read and not taken yet, a ring from `taken_` to `read_` (counts
+  // of tokens ever taken and read) in a power-of-two size.
   std::vector<Token> queue_;
-  std::size_t head_ = 0;
+  std::size_t mask_;
+  std::size_t taken_ = 0;
+  std::size_t read_ = 0;
   // The first comment since the last token, if any.
   bool comments_pending_ = false;
   Comment first_comment_{};
