@@ -1,5 +1,6 @@
 #include "format/gap_scanner.hpp"
 
+#include <array>
 #include <cstring>
 
 #include "base/internal_fault.hpp"
@@ -33,6 +34,20 @@ TokenKind punctuation_kind(char byte) {
   }
 }
 
+enum class GapByte : std::uint8_t { Other, Blank, LineFeed, Punctuation };
+
+constexpr std::array<GapByte, 256> kGapBytes = [] {
+  std::array<GapByte, 256> classes{};
+  for (const char byte : std::string_view(" \t\r")) {
+    classes[static_cast<unsigned char>(byte)] = GapByte::Blank;
+  }
+  classes['\n'] = GapByte::LineFeed;
+  for (const char byte : std::string_view("[](),;:=")) {
+    classes[static_cast<unsigned char>(byte)] = GapByte::Punctuation;
+  }
+  return classes;
+}();
+
 bool is_trailing_blank(char byte) {
   return byte == ' ' || byte == '\t' || byte == '\r';
 }
@@ -56,24 +71,32 @@ GapScanner GapScanner::at_comment(std::string_view text, const Comment& comment)
 GapScanner::Found GapScanner::next(std::size_t end) {
   while (position_ < end) {
     const char byte = text_[position_];
-    if (byte == '\n') {
-      ++line_breaks_;
-      ++line_feeds_;
-      if (position_ > blanks_start_ && text_[position_ - 1] == '\r') {
-        ++crlf_line_feeds_;
-      }
-      ++position_;
-    } else if (byte == ' ' || byte == '\t' || byte == '\r') {
-      ++position_;
-    } else if (byte == '/' && text_.substr(position_, 2) == "//") {
-      read_comment(end);
-      return Found::Comment;
-    } else if (byte == 'e' && text_.substr(position_, kExternKeyword.size()) == kExternKeyword) {
-      read_token(TokenKind::Extern, position_ + kExternKeyword.size());
-      return Found::Token;
-    } else {
-      read_token(punctuation_kind(byte), position_ + 1);
-      return Found::Token;
+    switch (kGapBytes[static_cast<unsigned char>(byte)]) {
+      case GapByte::Blank:
+        ++position_;
+        break;
+      case GapByte::LineFeed:
+        ++line_breaks_;
+        ++line_feeds_;
+        if (position_ > blanks_start_ && text_[position_ - 1] == '\r') {
+          ++crlf_line_feeds_;
+        }
+        ++position_;
+        break;
+      case GapByte::Punctuation:
+        read_token(punctuation_kind(byte), position_ + 1);
+        return Found::Token;
+      default:
+        if (byte == '/' && text_.substr(position_, 2) == "//") {
+          read_comment(end);
+          return Found::Comment;
+        }
+        if (byte == 'e' && text_.substr(position_, kExternKeyword.size()) == kExternKeyword) {
+          read_token(TokenKind::Extern, position_ + kExternKeyword.size());
+          return Found::Token;
+        }
+        read_token(punctuation_kind(byte), position_ + 1);
+        return Found::Token;
     }
   }
   return Found::Nothing;

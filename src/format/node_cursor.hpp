@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "tree/node_store.hpp"
 #include "tree/packed_node.hpp"
@@ -22,6 +23,14 @@ class NodeCursor {
       block_start_ = &nodes_->node(index) - (index & kInBlock);
     }
     return block_start_[index & kInBlock];
+  }
+
+  // The nodes from `index` on that lie next to it in memory, at least one:
+  // to the end of its block or of the store.
+  std::span<const PackedNode> run(std::uint32_t index) {
+    const PackedNode& first = (*this)[index];
+    const std::uint32_t block_end = (index | kInBlock) + 1;
+    return {&first, (block_end < size() ? block_end : size()) - index};
   }
 
   // The index past the subtree of `node`, the node at `index`.

@@ -23,30 +23,38 @@ TokenReader::TokenReader(const ParseTree& tree)
 
 // Reads the gap before the next token of the tree, then that token.
 void TokenReader::read_more() {
-  const std::uint32_t size = nodes_.size();
   std::uint32_t index = next_node_;
-  for (;; ++index) {
-    if (index >= size) {
+  for (;;) {
+    if (index >= nodes_.size()) {
       throw InternalFault("should have found no token after the end of the document");
     }
-    const PackedNode& node = nodes_[index];
-    const std::uint32_t extent = packed_extent(node.rule_and_extent);
-    const Rule rule = packed_rule(node.rule_and_extent);
-    if (is_token_node(rule, extent == 1)) {
-      next_node_ = extent == 1 ? index + 1 : nodes_.subtree_end(node, index);
-      const std::uint32_t start = node.start;
-      const std::uint32_t end = node.end;
-      // A gap of nothing or of one space holds no token, comment or line end.
-      const std::size_t position = gaps_.position();
-      if (start != position && (start != position + 1 || input_[position] != ' ')) {
-        read_gap(start);
-      }
-      gaps_.pass_token(end);
-      push(rule == Rule::EOI ? TokenKind::End : TokenKind::Word, start, end, width(start, end),
-           gaps_.token_blank_before());
+    const std::span<const PackedNode> run = nodes_.run(index);
+    const PackedNode* node = run.data();
+    const PackedNode* const run_end = node + run.size();
+    while (node != run_end && !is_token_node(node->rule_and_extent)) {
+      ++node;
+    }
+    index += static_cast<std::uint32_t>(node - run.data());
+    if (node != run_end) {
+      read_token(*node, index);
       return;
     }
   }
+}
+
+void TokenReader::read_token(const PackedNode& node, std::uint32_t index) {
+  const std::uint32_t extent = packed_extent(node.rule_and_extent);
+  next_node_ = extent == 1 ? index + 1 : nodes_.subtree_end(node, index);
+  const std::uint32_t start = node.start;
+  const std::uint32_t end = node.end;
+  // A gap of nothing or of one space holds no token, comment or line end.
+  const std::size_t position = gaps_.position();
+  if (start != position && (start != position + 1 || input_[position] != ' ')) {
+    read_gap(start);
+  }
+  gaps_.pass_token(end);
+  push(packed_rule(node.rule_and_extent) == Rule::EOI ? TokenKind::End : TokenKind::Word, start,
+       end, width(start, end), gaps_.token_blank_before());
 }
 
 void TokenReader::read_gap(std::size_t end) {

@@ -55,6 +55,7 @@ class TokenReader {
 
  private:
   void read_more();
+  void read_token(const PackedNode& node, std::uint32_t index);
   void read_gap(std::size_t end);
   void push(TokenKind kind, std::size_t start, std::size_t end, std::size_t width,
             bool blank_before);

@@ -1,8 +1,11 @@
 #include "format/verify_layout.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 
 #include "base/internal_fault.hpp"
 #include "format/gap_scanner.hpp"
@@ -43,18 +46,41 @@ std::optional<std::string_view> next_in_gap(GapScanner& scanner, const Gap& gap,
   }
 }
 
-// Gaps are mostly a byte or two, too short to be worth a call to memcmp.
-bool same_bytes(const Gap& before, const Gap& after) {
-  const std::size_t length = before.to - before.from;
-  if (after.to - after.from != length) {
+// Whether two texts of the same size up to 16 bytes are the same, by two
+// words or two halves that overlap, reading no byte outside either.
+bool same_short_bytes(const char* before, const char* after, std::size_t size) {
+  const auto load = [](const char* at, std::size_t bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, bytes);
+    return word;
+  };
+  if (size >= 8) {
+    return load(before, 8) == load(after, 8) &&
+           load(before + size - 8, 8) == load(after + size - 8, 8);
+  }
+  if (size >= 4) {
+    return load(before, 4) == load(after, 4) &&
+           load(before + size - 4, 4) == load(after + size - 4, 4);
+  }
+  return size == 0 || (before[0] == after[0] && before[size / 2] == after[size / 2] &&
+                       before[size - 1] == after[size - 1]);
+}
+
+// Whether two texts are the same; gaps and tokens are mostly a few bytes
+// long, too short to be worth a call to memcmp.
+bool same_bytes(std::string_view before, std::string_view after) {
+  if (before.size() != after.size()) {
     return false;
   }
-  for (std::size_t offset = 0; offset < length; ++offset) {
-    if (before.text[before.from + offset] != after.text[after.from + offset]) {
-      return false;
-    }
+  if (before.size() > 16) {
+    return before == after;
   }
-  return true;
+  return same_short_bytes(before.data(), after.data(), before.size());
+}
+
+bool same_bytes(const Gap& before, const Gap& after) {
+  return same_bytes(before.text.substr(before.from, before.to - before.from),
+                    after.text.substr(after.from, after.to - after.from));
 }
 
 bool is_blank(char byte) {
@@ -170,22 +196,6 @@ bool same_gap(const Gap& before, const Gap& after) {
   return true;
 }
 
-// Whether two token texts are the same; they are mostly a few bytes long.
-bool same_text(std::string_view before, std::string_view after) {
-  if (before.size() != after.size()) {
-    return false;
-  }
-  if (before.size() > 16) {
-    return before == after;
-  }
-  for (std::size_t offset = 0; offset < before.size(); ++offset) {
-    if (before[offset] != after[offset]) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Compares an item of the input with the matching item of the output. Both
 // trees hold their nodes in pre-order with the size of each subtree, so two
 // subtrees have the same rules in the same shape exactly when their nodes
@@ -207,35 +217,48 @@ class ItemComparison {
     }
     // Nodes before this index lie inside a token compared already.
     std::uint32_t token_end = before_index;
-    for (std::uint32_t offset = 0; offset < count; ++offset) {
-      const std::uint32_t before_at = before_index + offset;
-      const std::uint32_t after_at = after_index + offset;
-      const PackedNode& before = input_nodes_[before_at];
-      const PackedNode& after = after_nodes[after_at];
-      const std::uint32_t word = before.rule_and_extent;
-      std::uint32_t extent = packed_extent(word);
-      if (word != after.rule_and_extent || extent == kExtentKeptAside) [[unlikely]] {
-        extent = input_nodes_.subtree_end(before, before_at) - before_at;
-        if (packed_rule(word) != packed_rule(after.rule_and_extent) ||
-            after_nodes.subtree_end(after, after_at) - after_at != extent) {
-          return false;
+    for (std::uint32_t offset = 0; offset < count;) {
+      const std::span<const PackedNode> before_run = input_nodes_.run(before_index + offset);
+      const std::span<const PackedNode> after_run = after_nodes.run(after_index + offset);
+      const std::uint32_t run_size = static_cast<std::uint32_t>(
+          std::min<std::size_t>({before_run.size(), after_run.size(), count - offset}));
+      for (std::uint32_t in_run = 0; in_run < run_size; ++in_run, ++offset) {
+        const PackedNode& before = before_run[in_run];
+        const PackedNode& after = after_run[in_run];
+        const std::uint32_t word = before.rule_and_extent;
+        if (word != after.rule_and_extent || packed_extent(word) == kExtentKeptAside)
+            [[unlikely]] {
+          if (!same_rule_and_extent(after_nodes, before_index + offset, after_index + offset)) {
+            return false;
+          }
         }
-      }
-      if (before_at >= token_end && is_token_node(packed_rule(word), extent == 1)) {
-        if (!same_token(before, after, after_offset)) {
-          return false;
+        const std::uint32_t before_at = before_index + offset;
+        if (before_at >= token_end && is_token_node(word)) [[unlikely]] {
+          if (!same_token(before, after, after_offset)) {
+            return false;
+          }
+          token_end = input_nodes_.subtree_end(before, before_at);
         }
-        token_end = before_at + extent;
       }
     }
     return true;
   }
 
  private:
+  // The same rule and subtree size, where one of them is kept aside.
+  bool same_rule_and_extent(NodeCursor& after_nodes, std::uint32_t before_at,
+                            std::uint32_t after_at) {
+    const PackedNode before = input_nodes_[before_at];
+    const PackedNode after = after_nodes[after_at];
+    return packed_rule(before.rule_and_extent) == packed_rule(after.rule_and_extent) &&
+           input_nodes_.subtree_end(before, before_at) - before_at ==
+               after_nodes.subtree_end(after, after_at) - after_at;
+  }
+
   bool same_token(const PackedNode& before, const PackedNode& after, std::size_t after_offset) {
     const std::size_t after_start = after_offset + after.start;
     const std::size_t after_end = after_offset + after.end;
-    if (!same_text(input_.substr(before.start, before.end - before.start),
+    if (!same_bytes(input_.substr(before.start, before.end - before.start),
                    output_.substr(after_start, after_end - after_start)) ||
         !same_gap(Gap{input_, input_end_, before.start}, Gap{output_, output_end_, after_start})) {
       return false;
