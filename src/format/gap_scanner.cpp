@@ -1,6 +1,5 @@
 #include "format/gap_scanner.hpp"
 
-#include <array>
 #include <cstring>
 
 #include "base/internal_fault.hpp"
@@ -34,20 +33,6 @@ TokenKind punctuation_kind(char byte) {
   }
 }
 
-enum class GapByte : std::uint8_t { Other, Blank, LineFeed, Punctuation };
-
-constexpr std::array<GapByte, 256> kGapBytes = [] {
-  std::array<GapByte, 256> classes{};
-  for (const char byte : std::string_view(" \t\r")) {
-    classes[static_cast<unsigned char>(byte)] = GapByte::Blank;
-  }
-  classes['\n'] = GapByte::LineFeed;
-  for (const char byte : std::string_view("[](),;:=")) {
-    classes[static_cast<unsigned char>(byte)] = GapByte::Punctuation;
-  }
-  return classes;
-}();
-
 bool is_trailing_blank(char byte) {
   return byte == ' ' || byte == '\t' || byte == '\r';
 }
@@ -68,35 +53,27 @@ GapScanner GapScanner::at_comment(std::string_view text, const Comment& comment)
   return scanner;
 }
 
-GapScanner::Found GapScanner::next(std::size_t end) {
+GapScanner::Found GapScanner::next_rest(std::size_t end) {
   while (position_ < end) {
     const char byte = text_[position_];
-    switch (kGapBytes[static_cast<unsigned char>(byte)]) {
-      case GapByte::Blank:
-        ++position_;
-        break;
-      case GapByte::LineFeed:
-        ++line_breaks_;
-        ++line_feeds_;
-        if (position_ > blanks_start_ && text_[position_ - 1] == '\r') {
-          ++crlf_line_feeds_;
-        }
-        ++position_;
-        break;
-      case GapByte::Punctuation:
-        read_token(punctuation_kind(byte), position_ + 1);
-        return Found::Token;
-      default:
-        if (byte == '/' && text_.substr(position_, 2) == "//") {
-          read_comment(end);
-          return Found::Comment;
-        }
-        if (byte == 'e' && text_.substr(position_, kExternKeyword.size()) == kExternKeyword) {
-          read_token(TokenKind::Extern, position_ + kExternKeyword.size());
-          return Found::Token;
-        }
-        read_token(punctuation_kind(byte), position_ + 1);
-        return Found::Token;
+    if (byte == '\n') {
+      ++line_breaks_;
+      ++line_feeds_;
+      if (position_ > blanks_start_ && text_[position_ - 1] == '\r') {
+        ++crlf_line_feeds_;
+      }
+      ++position_;
+    } else if (byte == ' ' || byte == '\t' || byte == '\r') {
+      ++position_;
+    } else if (byte == '/' && text_.substr(position_, 2) == "//") {
+      read_comment(end);
+      return Found::Comment;
+    } else if (byte == 'e' && text_.substr(position_, kExternKeyword.size()) == kExternKeyword) {
+      read_token(TokenKind::Extern, position_ + kExternKeyword.size());
+      return Found::Token;
+    } else {
+      read_token(punctuation_kind(byte), position_ + 1);
+      return Found::Token;
     }
   }
   return Found::Nothing;
@@ -163,12 +140,6 @@ void GapScanner::finish_comment(std::size_t content_end, std::size_t end, bool c
   position_ = end;
   line_breaks_ = 0;
   blanks_start_ = content_end;
-}
-
-void GapScanner::read_token(TokenKind kind, std::size_t end) {
-  token_kind_ = kind;
-  token_start_ = position_;
-  pass_token(end);
 }
 
 }  // namespace zavuro::format

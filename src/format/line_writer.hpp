@@ -10,11 +10,13 @@ namespace zavuro::format {
 
 // The output text with its current line. Indentation is written with the
 // first content of a line, so no line ends in blanks. The text is written
-// into a string sized ahead, which `finish` cuts to what was written.
+// into a string sized ahead, which `finish` cuts to what was written. What is
+// written is taken from `source`.
 class LineWriter {
  public:
-  LineWriter(std::string_view line_end, std::size_t expected_bytes) : line_end_(line_end) {
-    text_.resize(expected_bytes);
+  LineWriter(std::string_view line_end, std::size_t expected_bytes, std::string_view source)
+      : line_end_(line_end), source_end_(source.data() + source.size()) {
+    grow_to(expected_bytes);
   }
 
   bool empty() const { return length_ == 0; }
@@ -41,8 +43,8 @@ class LineWriter {
 
   void write(std::string_view content, std::size_t width) {
     // Room for the indentation written in blocks of eight and the content
-    // written in words that may reach past it.
-    make_room(indent_ + kSpaces.size() + content.size());
+    // written in blocks that may reach past it.
+    make_room(indent_ + kSpaces.size() + content.size() + kCopyBlock);
     char* at = text_.data() + length_;
     if (line_empty_) {
       for (std::size_t filled = 0; filled < indent_; filled += kSpaces.size()) {
@@ -71,23 +73,16 @@ class LineWriter {
 
  private:
   static constexpr std::string_view kSpaces = "        ";
+  static constexpr std::size_t kCopyBlock = 16;
 
-  // Copies a short text without a call: two words or two halves that
-  // overlap, reading no byte outside the text.
-  static void copy(std::string_view content, char* at) {
+  // Copies a text, one of up to kCopyBlock bytes in one block without a
+  // call where the source has that many bytes from it on.
+  void copy(std::string_view content, char* at) const {
     const std::size_t size = content.size();
     const char* from = content.data();
-    if (size >= 8 && size <= 16) {
-      copy_word<8>(from, at);
-      copy_word<8>(from + size - 8, at + size - 8);
-    } else if (size >= 4 && size < 8) {
-      copy_word<4>(from, at);
-      copy_word<4>(from + size - 4, at + size - 4);
-    } else if (size > 0 && size < 4) {
-      at[0] = from[0];
-      at[size / 2] = from[size / 2];
-      at[size - 1] = from[size - 1];
-    } else if (size > 16) {
+    if (size <= kCopyBlock && static_cast<std::size_t>(source_end_ - from) >= kCopyBlock) {
+      copy_word<kCopyBlock>(from, at);
+    } else {
       std::memcpy(at, from, size);
     }
   }
@@ -99,9 +94,14 @@ class LineWriter {
   }
 
   void make_room(std::size_t bytes) {
-    if (length_ + bytes > text_.size()) {
-      text_.resize(std::max(text_.size() * 2, length_ + bytes));
+    if (length_ + bytes > room_) [[unlikely]] {
+      grow_to(std::max(room_ * 2, length_ + bytes));
     }
+  }
+  // Bytes past those written are written before they are read: none is set.
+  void grow_to(std::size_t room) {
+    text_.resize_and_overwrite(room, [](char*, std::size_t size) { return size; });
+    room_ = room;
   }
   void append(std::string_view bytes) {
     make_room(bytes.size());
@@ -110,7 +110,10 @@ class LineWriter {
   }
 
   std::string_view line_end_;
+  const char* source_end_;
   std::string text_;
+  // The size of text_, of which the first length_ bytes are written.
+  std::size_t room_ = 0;
   std::size_t length_ = 0;
   std::size_t column_ = 0;
   std::size_t indent_ = 0;

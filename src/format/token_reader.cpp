@@ -18,8 +18,8 @@ TokenReader::TokenReader(const ParseTree& tree)
     : input_(tree.input()),
       gaps_(tree.input()),
       nodes_(tree.nodes()),
-      queue_(kFirstQueueSize),
-      mask_(kFirstQueueSize - 1) {}
+      tokens_(kFirstQueueSize),
+      first_comments_(kFirstQueueSize) {}
 
 // Reads the gap before the next token of the tree, then that token.
 void TokenReader::read_more() {
@@ -107,27 +107,16 @@ std::size_t TokenReader::next_non_ascii(std::size_t from) const {
 
 void TokenReader::push(TokenKind kind, std::size_t start, std::size_t end, std::size_t width,
                        bool blank_before) {
-  if (read_ - taken_ == queue_.size()) [[unlikely]] {
-    grow_queue();
+  tokens_.push(Token{.kind = kind,
+                     .blank_before = blank_before,
+                     .has_comments = comments_pending_,
+                     .start = static_cast<std::uint32_t>(start),
+                     .end = static_cast<std::uint32_t>(end),
+                     .width = static_cast<std::uint32_t>(width)});
+  if (comments_pending_) {
+    first_comments_.push(first_comment_);
+    comments_pending_ = false;
   }
-  queue_[read_ & mask_] = Token{.kind = kind,
-                                .blank_before = blank_before,
-                                .has_comments = comments_pending_,
-                                .start = static_cast<std::uint32_t>(start),
-                                .end = static_cast<std::uint32_t>(end),
-                                .width = static_cast<std::uint32_t>(width),
-                                .first_comment = first_comment_};
-  ++read_;
-  comments_pending_ = false;
-}
-
-void TokenReader::grow_queue() {
-  std::vector<Token> grown(queue_.size() * 2);
-  for (std::size_t count = taken_; count != read_; ++count) {
-    grown[count & (grown.size() - 1)] = queue_[count & mask_];
-  }
-  queue_ = std::move(grown);
-  mask_ = queue_.size() - 1;
 }
 
 }  // namespace zavuro::format

@@ -3,18 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "format/gap_scanner.hpp"
 #include "format/node_cursor.hpp"
+#include "format/ring_queue.hpp"
 #include "format/token_kind.hpp"
 #include "tree/parse_tree.hpp"
 
 namespace zavuro::format {
 
-// A token of the document. `width` counts characters. When comments stand in
-// the gap before it, `first_comment` is the first of them; the others follow
-// it in the same gap.
+// A token of the document. `width` counts characters. `has_comments` when
+// comments stand in the gap before it.
 struct Token {
   TokenKind kind;
   bool blank_before;
@@ -22,7 +21,6 @@ struct Token {
   std::uint32_t start;
   std::uint32_t end;
   std::uint32_t width;
-  Comment first_comment;
 };
 
 // The tokens of a whole document in order, punctuation included, ending with
@@ -34,20 +32,22 @@ class TokenReader {
 
   // The token `ahead` places after the next one (0: the next one).
   const Token& peek(std::size_t ahead) {
-    while (ahead >= read_ - taken_) {
+    while (ahead >= tokens_.size()) {
       read_more();
     }
-    return queue_[(taken_ + ahead) & mask_];
+    return tokens_.at(ahead);
   }
   Token take() {
-    const Token token = peek(0);
-    ++taken_;
-    return token;
+    peek(0);
+    return tokens_.take();
   }
+  // The first of the comments before the token last taken, which must have
+  // had some; each such token's is taken once.
+  Comment take_comment() { return first_comments_.take(); }
 
   std::string_view input() const { return input_; }
   std::string_view text(const Token& token) const {
-    return input_.substr(token.start, token.end - token.start);
+    return std::string_view(input_.data() + token.start, token.end - token.start);
   }
   // Every line between tokens ends with CR LF (and there is at least one);
   // known once the End token has been read.
@@ -59,7 +59,6 @@ class TokenReader {
   void read_gap(std::size_t end);
   void push(TokenKind kind, std::size_t start, std::size_t end, std::size_t width,
             bool blank_before);
-  void grow_queue();
   // Characters in the input's bytes [start, end).
   std::uint32_t width(std::uint32_t start, std::uint32_t end);
   // The first byte from `from` on that is not ASCII, or the end of the input.
@@ -73,12 +72,10 @@ class TokenReader {
   std::uint32_t next_node_ = 0;
   // No byte from the end of the last token read to this one is beyond ASCII.
   std::size_t ascii_until_ = 0;
-  // Tokens read and not taken yet, a ring from `taken_` to `read_` (counts
-  // of tokens ever taken and read) in a power-of-two size.
-  std::vector<Token> queue_;
-  std::size_t mask_;
-  std::size_t taken_ = 0;
-  std::size_t read_ = 0;
+  // Tokens read and not taken yet, and the first comments of those of them
+  // that have comments.
+  RingQueue<Token> tokens_;
+  RingQueue<Comment> first_comments_;
   // The first comment since the last token, if any.
   bool comments_pending_ = false;
   Comment first_comment_{};

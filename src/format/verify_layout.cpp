@@ -79,8 +79,8 @@ bool same_bytes(std::string_view before, std::string_view after) {
 }
 
 bool same_bytes(const Gap& before, const Gap& after) {
-  return same_bytes(before.text.substr(before.from, before.to - before.from),
-                    after.text.substr(after.from, after.to - after.from));
+  return same_bytes(std::string_view(before.text.data() + before.from, before.to - before.from),
+                    std::string_view(after.text.data() + after.from, after.to - after.from));
 }
 
 bool is_blank(char byte) {
@@ -258,8 +258,8 @@ class ItemComparison {
   bool same_token(const PackedNode& before, const PackedNode& after, std::size_t after_offset) {
     const std::size_t after_start = after_offset + after.start;
     const std::size_t after_end = after_offset + after.end;
-    if (!same_bytes(input_.substr(before.start, before.end - before.start),
-                   output_.substr(after_start, after_end - after_start)) ||
+    if (!same_bytes(std::string_view(input_.data() + before.start, before.end - before.start),
+                    std::string_view(output_.data() + after_start, after_end - after_start)) ||
         !same_gap(Gap{input_, input_end_, before.start}, Gap{output_, output_end_, after_start})) {
       return false;
     }
