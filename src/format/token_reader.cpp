@@ -23,37 +23,37 @@ TokenReader::TokenReader(const ParseTree& tree)
 
 // Reads the gap before the next token of the tree, then that token.
 void TokenReader::read_more() {
-  std::uint32_t index = next_node_;
+  const PackedNode* node;
   for (;;) {
-    if (index >= nodes_.size()) {
-      throw InternalFault("should have found no token after the end of the document");
+    if (next_node_ - run_start_ >= run_.size()) {
+      if (next_node_ >= nodes_.size()) {
+        throw InternalFault("should have found no token after the end of the document");
+      }
+      run_ = nodes_.run(next_node_);
+      run_start_ = next_node_;
     }
-    const std::span<const PackedNode> run = nodes_.run(index);
-    const PackedNode* node = run.data();
-    const PackedNode* const run_end = node + run.size();
+    node = run_.data() + (next_node_ - run_start_);
+    const PackedNode* const run_end = run_.data() + run_.size();
     while (node != run_end && !is_token_node(node->rule_and_extent)) {
       ++node;
     }
-    index += static_cast<std::uint32_t>(node - run.data());
+    next_node_ = run_start_ + static_cast<std::uint32_t>(node - run_.data());
     if (node != run_end) {
-      read_token(*node, index);
-      return;
+      break;
     }
   }
-}
-
-void TokenReader::read_token(const PackedNode& node, std::uint32_t index) {
-  const std::uint32_t extent = packed_extent(node.rule_and_extent);
-  next_node_ = extent == 1 ? index + 1 : nodes_.subtree_end(node, index);
-  const std::uint32_t start = node.start;
-  const std::uint32_t end = node.end;
+  const std::uint32_t index = next_node_;
+  const std::uint32_t extent = packed_extent(node->rule_and_extent);
+  next_node_ = extent == 1 ? index + 1 : nodes_.subtree_end(*node, index);
+  const std::uint32_t start = node->start;
+  const std::uint32_t end = node->end;
   // A gap of nothing or of one space holds no token, comment or line end.
   const std::size_t position = gaps_.position();
   if (start != position && (start != position + 1 || input_[position] != ' ')) {
     read_gap(start);
   }
   gaps_.pass_token(end);
-  push(packed_rule(node.rule_and_extent) == Rule::EOI ? TokenKind::End : TokenKind::Word, start,
+  push(packed_rule(node->rule_and_extent) == Rule::EOI ? TokenKind::End : TokenKind::Word, start,
        end, width(start, end), gaps_.token_blank_before());
 }
 
@@ -74,10 +74,7 @@ void TokenReader::read_gap(std::size_t end) {
   }
 }
 
-std::uint32_t TokenReader::width(std::uint32_t start, std::uint32_t end) {
-  if (end <= ascii_until_) {
-    return end - start;
-  }
+std::uint32_t TokenReader::width_beyond_ascii(std::uint32_t start, std::uint32_t end) {
   if (ascii_until_ < start) {
     ascii_until_ = next_non_ascii(start);
     if (end <= ascii_until_) {
@@ -103,20 +100,6 @@ std::size_t TokenReader::next_non_ascii(std::size_t from) const {
     ++position;
   }
   return position;
-}
-
-void TokenReader::push(TokenKind kind, std::size_t start, std::size_t end, std::size_t width,
-                       bool blank_before) {
-  tokens_.push(Token{.kind = kind,
-                     .blank_before = blank_before,
-                     .has_comments = comments_pending_,
-                     .start = static_cast<std::uint32_t>(start),
-                     .end = static_cast<std::uint32_t>(end),
-                     .width = static_cast<std::uint32_t>(width)});
-  if (comments_pending_) {
-    first_comments_.push(first_comment_);
-    comments_pending_ = false;
-  }
 }
 
 }  // namespace zavuro::format

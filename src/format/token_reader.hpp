@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "format/gap_scanner.hpp"
@@ -55,12 +56,25 @@ class TokenReader {
 
  private:
   void read_more();
-  void read_token(const PackedNode& node, std::uint32_t index);
   void read_gap(std::size_t end);
   void push(TokenKind kind, std::size_t start, std::size_t end, std::size_t width,
-            bool blank_before);
+            bool blank_before) {
+    tokens_.push(Token{.kind = kind,
+                       .blank_before = blank_before,
+                       .has_comments = comments_pending_,
+                       .start = static_cast<std::uint32_t>(start),
+                       .end = static_cast<std::uint32_t>(end),
+                       .width = static_cast<std::uint32_t>(width)});
+    if (comments_pending_) [[unlikely]] {
+      first_comments_.push(first_comment_);
+      comments_pending_ = false;
+    }
+  }
   // Characters in the input's bytes [start, end).
-  std::uint32_t width(std::uint32_t start, std::uint32_t end);
+  std::uint32_t width(std::uint32_t start, std::uint32_t end) {
+    return end <= ascii_until_ ? end - start : width_beyond_ascii(start, end);
+  }
+  std::uint32_t width_beyond_ascii(std::uint32_t start, std::uint32_t end);
   // The first byte from `from` on that is not ASCII, or the end of the input.
   std::size_t next_non_ascii(std::size_t from) const;
 
@@ -70,6 +84,10 @@ class TokenReader {
   // token nodes of the walk that skips over the subtree of every token node.
   NodeCursor nodes_;
   std::uint32_t next_node_ = 0;
+  // The nodes next to each other in memory that the walk is in, from the
+  // node at run_start_ on.
+  std::span<const PackedNode> run_;
+  std::uint32_t run_start_ = 0;
   // No byte from the end of the last token read to this one is beyond ASCII.
   std::size_t ascii_until_ = 0;
   // Tokens read and not taken yet, and the first comments of those of them

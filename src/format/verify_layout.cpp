@@ -226,8 +226,7 @@ class ItemComparison {
         const PackedNode& before = before_run[in_run];
         const PackedNode& after = after_run[in_run];
         const std::uint32_t word = before.rule_and_extent;
-        if (word != after.rule_and_extent || packed_extent(word) == kExtentKeptAside)
-            [[unlikely]] {
+        if (word != after.rule_and_extent || packed_extent(word) == kExtentKeptAside) [[unlikely]] {
           if (!same_rule_and_extent(after_nodes, before_index + offset, after_index + offset)) {
             return false;
           }
@@ -258,9 +257,17 @@ class ItemComparison {
   bool same_token(const PackedNode& before, const PackedNode& after, std::size_t after_offset) {
     const std::size_t after_start = after_offset + after.start;
     const std::size_t after_end = after_offset + after.end;
-    if (!same_bytes(std::string_view(input_.data() + before.start, before.end - before.start),
-                    std::string_view(output_.data() + after_start, after_end - after_start)) ||
-        !same_gap(Gap{input_, input_end_, before.start}, Gap{output_, output_end_, after_start})) {
+    // Mostly the gap and the token that follows it are the same bytes in
+    // both texts, which one comparison tells.
+    const bool same_gap_and_token =
+        before.start - input_end_ == after_start - output_end_ &&
+        same_bytes(std::string_view(input_.data() + input_end_, before.end - input_end_),
+                   std::string_view(output_.data() + output_end_, after_end - output_end_));
+    if (!same_gap_and_token &&
+        (!same_bytes(std::string_view(input_.data() + before.start, before.end - before.start),
+                     std::string_view(output_.data() + after_start, after_end - after_start)) ||
+         !same_gap(Gap{input_, input_end_, before.start},
+                   Gap{output_, output_end_, after_start}))) {
       return false;
     }
     input_end_ = before.end;
