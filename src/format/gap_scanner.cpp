@@ -53,7 +53,7 @@ GapScanner GapScanner::at_comment(std::string_view text, const Comment& comment)
   return scanner;
 }
 
-GapScanner::Found GapScanner::next(std::size_t end) {
+GapScanner::Found GapScanner::next_rest(std::size_t end) {
   while (position_ < end) {
     const char byte = text_[position_];
     if (byte == '\n') {
@@ -140,12 +140,6 @@ void GapScanner::finish_comment(std::size_t content_end, std::size_t end, bool c
   position_ = end;
   line_breaks_ = 0;
   blanks_start_ = content_end;
-}
-
-void GapScanner::read_token(TokenKind kind, std::size_t end) {
-  token_kind_ = kind;
-  token_start_ = position_;
-  pass_token(end);
 }
 
 }  // namespace zavuro::format

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -7,6 +8,29 @@
 #include "format/token_kind.hpp"
 
 namespace zavuro::format {
+
+// What a byte is in a gap: the kind of the punctuation it is, a blank (but
+// a line feed), or something else.
+inline constexpr std::uint8_t kGapBlank = 0x10;
+inline constexpr std::uint8_t kGapOther = 0x20;
+inline constexpr std::array<std::uint8_t, 256> kGapByteClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  classes.fill(kGapOther);
+  classes[' '] = classes['\t'] = classes['\r'] = kGapBlank;
+  const auto punctuation = [&](char byte, TokenKind kind) {
+    classes[static_cast<unsigned char>(byte)] = static_cast<std::uint8_t>(kind);
+  };
+  punctuation('[', TokenKind::OpenBracket);
+  punctuation(']', TokenKind::CloseBracket);
+  punctuation('(', TokenKind::OpenParen);
+  punctuation(')', TokenKind::CloseParen);
+  punctuation(',', TokenKind::Comma);
+  punctuation(';', TokenKind::Semicolon);
+  punctuation(':', TokenKind::Colon);
+  punctuation('=', TokenKind::Equals);
+  return classes;
+}();
+static_assert(static_cast<std::uint8_t>(TokenKind::End) < kGapBlank);
 
 // A comment, without its trailing blanks. `own_line` when nothing but blanks
 // stands before it on its line; `blank_before` when a blank line precedes it;
@@ -36,7 +60,21 @@ class GapScanner {
 
   // The next token or comment that starts before `end`, which is where the
   // next token of the tree starts.
-  Found next(std::size_t end);
+  Found next(std::size_t end) {
+    // Blanks and punctuation here; what else a gap holds, in next_rest().
+    while (position_ < end) {
+      const std::uint8_t byte_class = kGapByteClasses[static_cast<unsigned char>(text_[position_])];
+      if (byte_class == kGapBlank) {
+        ++position_;
+      } else if (byte_class < kGapBlank) {
+        read_token(static_cast<TokenKind>(byte_class), position_ + 1);
+        return Found::Token;
+      } else {
+        return next_rest(end);
+      }
+    }
+    return Found::Nothing;
+  }
 
   // What the last next() found: a token (kind, bytes [start, end), a blank
   // line before it) or a comment.
@@ -61,13 +99,18 @@ class GapScanner {
   bool crlf_line_ends() const { return line_feeds_ > 0 && crlf_line_feeds_ == line_feeds_; }
 
  private:
+  Found next_rest(std::size_t end);
   void read_comment(std::size_t end);
   // The first line feed from `body` on before `end`, else `end`.
   std::size_t comment_line_feed(std::size_t body, std::size_t end) const;
   // Whether a byte in [from, to) starts a character of more than one byte.
   bool lead_byte_in(std::size_t from, std::size_t to) const;
   void finish_comment(std::size_t content_end, std::size_t end, bool cut_short);
-  void read_token(TokenKind kind, std::size_t end);
+  void read_token(TokenKind kind, std::size_t end) {
+    token_kind_ = kind;
+    token_start_ = position_;
+    pass_token(end);
+  }
 
   std::string_view text_;
   std::size_t position_;

@@ -38,13 +38,17 @@ bool pulls_comments_along(TokenKind kind) {
 class Layout {
  public:
   Layout(const ParseTree& tree, std::string_view line_end)
-      : reader_(tree), out_(line_end, tree.input().size() + tree.input().size() / 8) {}
+      : reader_(tree),
+        out_(line_end, tree.input().size() + tree.input().size() / 8, tree.input()) {}
 
   LaidOut run() {
     for (;;) {
       const Token token = reader_.take();
-      if (token.has_comments && !pending_comment_) {
-        pending_comment_ = token.first_comment;
+      if (token.has_comments) {
+        const Comment first_comment = reader_.take_comment();
+        if (!pending_comment_) {
+          pending_comment_ = first_comment;
+        }
       }
       if (token.kind == TokenKind::End) {
         write_pending_comments(token);

@@ -36,22 +36,21 @@ void OutputPieces::parse_piece() {
   if (top.empty()) {
     refuse();
   }
-  const ParseNode::ChildRange items = (*top.begin()).children();
-  next_ = items.begin();
-  end_ = items.end();
+  next_ = 1;
+  end_ = tree_->nodes().subtree_end(0);
   piece_has_item_ = false;
 }
 
 std::optional<OutputPieces::Node> OutputPieces::next() {
   while (next_ != end_) {
-    const ParseNode node = *next_;
-    ++next_;
-    if (node.rule() != Rule::EOI) {
+    const std::uint32_t index = next_;
+    next_ = tree_->nodes().subtree_end(index);
+    if (tree_->nodes().rule(index) != Rule::EOI) {
       piece_has_item_ = true;
-      return Node{node, piece_start_};
+      return Node{index, piece_start_};
     }
     if (piece_ == piece_starts_.size()) {
-      return Node{node, piece_start_};
+      return Node{index, piece_start_};
     }
     if (!piece_has_item_) {
       refuse();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -20,7 +21,8 @@ namespace zavuro::format {
 class OutputPieces {
  public:
   struct Node {
-    ParseNode node;
+    // The node's index in the tree of its piece, tree().
+    std::uint32_t index;
     // Where the node's piece starts in the whole text.
     std::size_t piece_start;
   };
@@ -30,6 +32,8 @@ class OutputPieces {
 
   // The next top-level node, none after the last piece's end.
   std::optional<Node> next();
+  // The tree of the piece of the last node next() gave.
+  const ParseTree& tree() const { return *tree_; }
 
  private:
   void parse_piece();
@@ -40,8 +44,9 @@ class OutputPieces {
   std::size_t piece_start_ = 0;
   bool piece_has_item_ = false;
   std::optional<ParseTree> tree_;
-  ParseNode::ChildIterator next_;
-  ParseNode::ChildIterator end_;
+  // The piece's top-level nodes left: from `next_` to `end_`.
+  std::uint32_t next_ = 0;
+  std::uint32_t end_ = 0;
 };
 
 }  // namespace zavuro::format

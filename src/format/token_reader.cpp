@@ -1,40 +1,67 @@
 #include "format/token_reader.hpp"
 
+#include <cstring>
+
 #include "base/internal_fault.hpp"
 #include "format/character_count.hpp"
 #include "format/token_node.hpp"
 
 namespace zavuro::format {
 
-TokenReader::TokenReader(const ParseTree& tree) : input_(tree.input()), gaps_(tree.input()) {
-  const ParseNode::ChildRange top = tree.top_level();
-  levels_.push_back(Level{top.begin(), top.end()});
-}
+namespace {
+
+constexpr std::size_t kFirstQueueSize = 64;
+
+}  // namespace
+
+TokenReader::TokenReader(const ParseTree& tree)
+    : input_(tree.input()),
+      gaps_(tree.input()),
+      nodes_(tree.nodes()),
+      tokens_(kFirstQueueSize),
+      first_comments_(kFirstQueueSize) {}
 
 // Reads the gap before the next token of the tree, then that token.
 void TokenReader::read_more() {
-  while (!levels_.empty() && levels_.back().next == levels_.back().end) {
-    levels_.pop_back();
-  }
-  if (levels_.empty()) {
-    throw InternalFault("should have found no token after the end of the document");
-  }
-  ParseNode node = *levels_.back().next;
-  ++levels_.back().next;
+  const PackedNode* node;
   for (;;) {
-    const ParseNode::ChildRange children = node.children();
-    if (is_token_node(node.rule(), children.empty())) {
+    if (next_node_ - run_start_ >= run_.size()) {
+      if (next_node_ >= nodes_.size()) {
+        throw InternalFault("should have found no token after the end of the document");
+      }
+      run_ = nodes_.run(next_node_);
+      run_start_ = next_node_;
+    }
+    node = run_.data() + (next_node_ - run_start_);
+    const PackedNode* const run_end = run_.data() + run_.size();
+    while (node != run_end && !is_token_node(node->rule_and_extent)) {
+      ++node;
+    }
+    next_node_ = run_start_ + static_cast<std::uint32_t>(node - run_.data());
+    if (node != run_end) {
       break;
     }
-    // Down to the first child; its siblings wait on the stack.
-    ParseNode::ChildIterator first = children.begin();
-    node = *first;
-    levels_.push_back(Level{++first, children.end()});
   }
+  const std::uint32_t index = next_node_;
+  const std::uint32_t extent = packed_extent(node->rule_and_extent);
+  next_node_ = extent == 1 ? index + 1 : nodes_.subtree_end(*node, index);
+  const std::uint32_t start = node->start;
+  const std::uint32_t end = node->end;
+  // A gap of nothing or of one space holds no token, comment or line end.
+  const std::size_t position = gaps_.position();
+  if (start != position && (start != position + 1 || input_[position] != ' ')) {
+    read_gap(start);
+  }
+  gaps_.pass_token(end);
+  push(packed_rule(node->rule_and_extent) == Rule::EOI ? TokenKind::End : TokenKind::Word, start,
+       end, width(start, end), gaps_.token_blank_before());
+}
+
+void TokenReader::read_gap(std::size_t end) {
   for (;;) {
-    const GapScanner::Found found = gaps_.next(node.start());
+    const GapScanner::Found found = gaps_.next(end);
     if (found == GapScanner::Found::Nothing) {
-      break;
+      return;
     }
     if (found == GapScanner::Found::Token) {
       // Punctuation and "extern" are ASCII: a character a byte.
@@ -45,21 +72,34 @@ void TokenReader::read_more() {
       first_comment_ = gaps_.comment();
     }
   }
-  gaps_.pass_token(node.end());
-  push(node.rule() == Rule::EOI ? TokenKind::End : TokenKind::Word, node.start(), node.end(),
-       character_count(node.text()), gaps_.token_blank_before());
 }
 
-void TokenReader::push(TokenKind kind, std::size_t start, std::size_t end, std::size_t width,
-                       bool blank_before) {
-  queue_.push_back(Token{.kind = kind,
-                         .blank_before = blank_before,
-                         .has_comments = comments_pending_,
-                         .start = static_cast<std::uint32_t>(start),
-                         .end = static_cast<std::uint32_t>(end),
-                         .width = static_cast<std::uint32_t>(width),
-                         .first_comment = first_comment_});
-  comments_pending_ = false;
+std::uint32_t TokenReader::width_beyond_ascii(std::uint32_t start, std::uint32_t end) {
+  if (ascii_until_ < start) {
+    ascii_until_ = next_non_ascii(start);
+    if (end <= ascii_until_) {
+      return end - start;
+    }
+  }
+  ascii_until_ = next_non_ascii(end);
+  return character_count(input_.substr(start, end - start));
+}
+
+std::size_t TokenReader::next_non_ascii(std::size_t from) const {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t position = from;
+  while (position + 8 <= input_.size()) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, input_.data() + position, sizeof bytes);
+    if ((bytes & kHighBits) != 0) {
+      break;
+    }
+    position += 8;
+  }
+  while (position < input_.size() && static_cast<unsigned char>(input_[position]) < 0x80) {
+    ++position;
+  }
+  return position;
 }
 
 }  // namespace zavuro::format

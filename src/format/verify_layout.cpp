@@ -1,11 +1,15 @@
 #include "format/verify_layout.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "base/internal_fault.hpp"
 #include "format/gap_scanner.hpp"
+#include "format/node_cursor.hpp"
 #include "format/output_pieces.hpp"
 #include "format/token_node.hpp"
 
@@ -42,18 +46,41 @@ std::optional<std::string_view> next_in_gap(GapScanner& scanner, const Gap& gap,
   }
 }
 
-// Gaps are mostly a byte or two, too short to be worth a call to memcmp.
-bool same_bytes(const Gap& before, const Gap& after) {
-  const std::size_t length = before.to - before.from;
-  if (after.to - after.from != length) {
+// Whether two texts of the same size up to 16 bytes are the same, by two
+// words or two halves that overlap, reading no byte outside either.
+bool same_short_bytes(const char* before, const char* after, std::size_t size) {
+  const auto load = [](const char* at, std::size_t bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, bytes);
+    return word;
+  };
+  if (size >= 8) {
+    return load(before, 8) == load(after, 8) &&
+           load(before + size - 8, 8) == load(after + size - 8, 8);
+  }
+  if (size >= 4) {
+    return load(before, 4) == load(after, 4) &&
+           load(before + size - 4, 4) == load(after + size - 4, 4);
+  }
+  return size == 0 || (before[0] == after[0] && before[size / 2] == after[size / 2] &&
+                       before[size - 1] == after[size - 1]);
+}
+
+// Whether two texts are the same; gaps and tokens are mostly a few bytes
+// long, too short to be worth a call to memcmp.
+bool same_bytes(std::string_view before, std::string_view after) {
+  if (before.size() != after.size()) {
     return false;
   }
-  for (std::size_t offset = 0; offset < length; ++offset) {
-    if (before.text[before.from + offset] != after.text[after.from + offset]) {
-      return false;
-    }
+  if (before.size() > 16) {
+    return before == after;
   }
-  return true;
+  return same_short_bytes(before.data(), after.data(), before.size());
+}
+
+bool same_bytes(const Gap& before, const Gap& after) {
+  return same_bytes(std::string_view(before.text.data() + before.from, before.to - before.from),
+                    std::string_view(after.text.data() + after.from, after.to - after.from));
 }
 
 bool is_blank(char byte) {
@@ -169,99 +196,91 @@ bool same_gap(const Gap& before, const Gap& after) {
   return true;
 }
 
-// Walks an item of the input and the matching item of the output side by
-// side, with an explicit stack, comparing rules, shape, token texts and the
-// gaps between tokens.
+// Compares an item of the input with the matching item of the output. Both
+// trees hold their nodes in pre-order with the size of each subtree, so two
+// subtrees have the same rules in the same shape exactly when their nodes
+// have the same rules and sizes one by one; the tokens among them are
+// compared with the gaps before them as the nodes go by.
 class ItemComparison {
  public:
-  ItemComparison(std::string_view input, std::string_view output)
-      : input_(input), output_(output) {}
+  ItemComparison(const ParseTree& input_tree, std::string_view output)
+      : input_(input_tree.input()), output_(output), input_nodes_(input_tree.nodes()) {}
 
-  bool same(ParseNode before, ParseNode after, std::size_t after_offset) {
-    after_offset_ = after_offset;
-    levels_.clear();
-    bool inside_token = false;
-    for (;;) {
-      if (before.rule() != after.rule()) {
-        return false;
-      }
-      const ParseNode::ChildRange before_children = before.children();
-      const ParseNode::ChildRange after_children = after.children();
-      if (before_children.empty() != after_children.empty()) {
-        return false;
-      }
-      if (!inside_token && is_token_node(before.rule(), before_children.empty())) {
-        if (!same_token(before, after)) {
-          return false;
+  bool same(std::uint32_t before_index, const ParseTree& after_tree, std::uint32_t after_index,
+            std::size_t after_offset) {
+    NodeCursor after_nodes(after_tree.nodes());
+    const PackedNode& before_item = input_nodes_[before_index];
+    const PackedNode& after_item = after_nodes[after_index];
+    const std::uint32_t count = input_nodes_.subtree_end(before_item, before_index) - before_index;
+    if (after_nodes.subtree_end(after_item, after_index) - after_index != count) {
+      return false;
+    }
+    // Nodes before this index lie inside a token compared already.
+    std::uint32_t token_end = before_index;
+    for (std::uint32_t offset = 0; offset < count;) {
+      const std::span<const PackedNode> before_run = input_nodes_.run(before_index + offset);
+      const std::span<const PackedNode> after_run = after_nodes.run(after_index + offset);
+      const std::uint32_t run_size = static_cast<std::uint32_t>(
+          std::min<std::size_t>({before_run.size(), after_run.size(), count - offset}));
+      for (std::uint32_t in_run = 0; in_run < run_size; ++in_run, ++offset) {
+        const PackedNode& before = before_run[in_run];
+        const PackedNode& after = after_run[in_run];
+        const std::uint32_t word = before.rule_and_extent;
+        if (word != after.rule_and_extent || packed_extent(word) == kExtentKeptAside) [[unlikely]] {
+          if (!same_rule_and_extent(after_nodes, before_index + offset, after_index + offset)) {
+            return false;
+          }
         }
-        inside_token = true;
-      }
-      if (!before_children.empty()) {
-        // Down to the first children; their siblings wait on the stack.
-        ParseNode::ChildIterator before_next = before_children.begin();
-        ParseNode::ChildIterator after_next = after_children.begin();
-        before = *before_next;
-        after = *after_next;
-        levels_.push_back(Level{++before_next, before_children.end(), ++after_next,
-                                after_children.end(), inside_token});
-        continue;
-      }
-      if (!next_siblings(before, after, inside_token)) {
-        return levels_.empty();
+        const std::uint32_t before_at = before_index + offset;
+        if (before_at >= token_end && is_token_node(word)) [[unlikely]] {
+          if (!same_token(before, after, after_offset)) {
+            return false;
+          }
+          token_end = input_nodes_.subtree_end(before, before_at);
+        }
       }
     }
+    return true;
   }
 
  private:
-  struct Level {
-    ParseNode::ChildIterator before_next;
-    ParseNode::ChildIterator before_end;
-    ParseNode::ChildIterator after_next;
-    ParseNode::ChildIterator after_end;
-    bool inside_token;
-  };
-
-  // The next pair of siblings at the innermost level that has any left; false
-  // when none has, or when one side has run out before the other (the stack
-  // is then left non-empty).
-  bool next_siblings(ParseNode& before, ParseNode& after, bool& inside_token) {
-    while (!levels_.empty()) {
-      Level& level = levels_.back();
-      const bool before_done = level.before_next == level.before_end;
-      if (before_done != (level.after_next == level.after_end)) {
-        return false;
-      }
-      if (!before_done) {
-        before = *level.before_next;
-        after = *level.after_next;
-        ++level.before_next;
-        ++level.after_next;
-        inside_token = level.inside_token;
-        return true;
-      }
-      levels_.pop_back();
-    }
-    return false;
+  // The same rule and subtree size, where one of them is kept aside.
+  bool same_rule_and_extent(NodeCursor& after_nodes, std::uint32_t before_at,
+                            std::uint32_t after_at) {
+    const PackedNode before = input_nodes_[before_at];
+    const PackedNode after = after_nodes[after_at];
+    return packed_rule(before.rule_and_extent) == packed_rule(after.rule_and_extent) &&
+           input_nodes_.subtree_end(before, before_at) - before_at ==
+               after_nodes.subtree_end(after, after_at) - after_at;
   }
 
-  bool same_token(const ParseNode& before, const ParseNode& after) {
-    const std::size_t after_start = after_offset_ + after.start();
-    if (before.text() != after.text() || !same_gap(Gap{input_, input_end_, before.start()},
-                                                   Gap{output_, output_end_, after_start})) {
+  bool same_token(const PackedNode& before, const PackedNode& after, std::size_t after_offset) {
+    const std::size_t after_start = after_offset + after.start;
+    const std::size_t after_end = after_offset + after.end;
+    // Mostly the gap and the token that follows it are the same bytes in
+    // both texts, which one comparison tells.
+    const bool same_gap_and_token =
+        before.start - input_end_ == after_start - output_end_ &&
+        same_bytes(std::string_view(input_.data() + input_end_, before.end - input_end_),
+                   std::string_view(output_.data() + output_end_, after_end - output_end_));
+    if (!same_gap_and_token &&
+        (!same_bytes(std::string_view(input_.data() + before.start, before.end - before.start),
+                     std::string_view(output_.data() + after_start, after_end - after_start)) ||
+         !same_gap(Gap{input_, input_end_, before.start},
+                   Gap{output_, output_end_, after_start}))) {
       return false;
     }
-    input_end_ = before.end();
-    output_end_ = after_offset_ + after.end();
+    input_end_ = before.end;
+    output_end_ = after_end;
     return true;
   }
 
   std::string_view input_;
   std::string_view output_;
+  NodeCursor input_nodes_;
   // Where the last token compared ends in each text.
   std::size_t input_end_ = 0;
   std::size_t output_end_ = 0;
-  std::size_t after_offset_ = 0;
-  std::vector<Level> levels_;
 };
 
 }  // namespace
@@ -273,10 +292,13 @@ void verify_layout(const ParseTree& input_tree, std::string_view output,
     throw InternalFault("should have parsed the input to a document");
   }
   OutputPieces pieces(output, piece_starts);
-  ItemComparison comparison(input_tree.input(), output);
-  for (const ParseNode item : (*top.begin()).children()) {
+  ItemComparison comparison(input_tree, output);
+  const NodeStore& input_nodes = input_tree.nodes();
+  const std::uint32_t items_end = input_nodes.subtree_end(0);
+  for (std::uint32_t item = 1; item != items_end; item = input_nodes.subtree_end(item)) {
     const std::optional<OutputPieces::Node> formatted = pieces.next();
-    if (!formatted || !comparison.same(item, formatted->node, formatted->piece_start)) {
+    if (!formatted ||
+        !comparison.same(item, pieces.tree(), formatted->index, formatted->piece_start)) {
       throw InternalFault("formatting would change the document; refusing to write it");
     }
   }

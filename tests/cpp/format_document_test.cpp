@@ -37,6 +37,15 @@ std::string tag_line(std::size_t width) {
   return "$x = [TAG(\"" + std::string(width - 15, 'a') + "\")];";
 }
 
+// The same line with its string made of "é", two bytes a character.
+std::string accented_tag_line(std::size_t width) {
+  std::string accents;
+  for (std::size_t count = 15; count < width; ++count) {
+    accents += "\xc3\xa9";
+  }
+  return "$x = [TAG(\"" + accents + "\")];";
+}
+
 const LayoutCase kLayoutCases[] = {
     {"spacing between tokens",
      "extern$a ;  $x=[ CLASS( MATH 1000 ),TAG(\"W\" ) ] ;SELECT 1-2 FROM $x:\"d\":2;",
@@ -78,6 +87,11 @@ const LayoutCase kLayoutCases[] = {
     {"a line of exactly 100 columns stays whole", tag_line(100), tag_line(100) + "\n"},
     {"one column more breaks the list", tag_line(101),
      "$x = [\n    TAG(\"" + std::string(86, 'a') + "\")\n];\n"},
+    {"columns are characters, after other text beyond ASCII",
+     "// caf\xc3\xa9\n$a = \"\xc3\xa9\";\n" + accented_tag_line(100),
+     "// caf\xc3\xa9\n$a = \"\xc3\xa9\";\n" + accented_tag_line(100) + "\n"},
+    {"one character more breaks the list", "$a = 1;\n" + accented_tag_line(101),
+     "$a = 1;\n$x = [\n    TAG(\"" + accented_tag_line(101).substr(11, 2 * 86) + "\")\n];\n"},
     {"comments: end of line, full line re-indented, blank line before a comment kept",
      "// header\n\n\n   // second line\nextern $a; // why\n\n  // about x\n$x = 1;\n// closing",
      "// header\n\n// second line\nextern $a; // why\n\n// about x\n$x = 1;\n// closing\n"},
