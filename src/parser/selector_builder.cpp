@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -26,29 +25,24 @@ void append_one_selector(BuiltSelectors& into, const BuildContext& context, Sele
   into.selectors.push_back(std::move(selector));
 }
 
-// The rest of a nested query once its query is built. Out of line, like the
-// other non-recursive steps below, so that the frames of the recursion
-// through nested queries stay small.
-[[gnu::noinline]] std::expected<BuiltSelectors, QORError> finish_nested_query(
-    const ParseNode& statement, const BuildContext& context,
-    std::expected<BuiltQuery, QORError>&& built) {
+// The rest of a nested query once its query is built: the query becomes one
+// selector of `into`. Out of line, like the other non-recursive steps below,
+// so that the frames of the recursion through nested queries stay small.
+[[gnu::noinline]] Appended append_nested_query(const ParseNode& statement,
+                                               const BuildContext& context,
+                                               std::expected<BuiltQuery, QORError>&& built,
+                                               BuiltSelectors& into) {
   if (!built) {
     return std::unexpected(add_context("could not parse nested query", std::move(built.error())));
   }
   if (auto spent = context.budget.spend(statement, context.selector_cost()); !spent) {
     return std::unexpected(std::move(spent.error()));
   }
-  BuiltSelectors result;
-  result.selectors.push_back(Selector{std::move(built->query)});
-  result.cost = built->cost;
-  result.cost.add_selector(context.enclosing_queries, 0);
-  result.nesting_depth = built->nesting_depth;
-  return result;
-}
-
-std::expected<BuiltSelectors, QORError> build_nested_query(const ParseNode& statement,
-                                                           const BuildContext& context) {
-  return finish_nested_query(statement, context, build_query(statement, context, false));
+  into.selectors.emplace_back().value.emplace<QORQuery>(std::move(built->query));
+  into.cost.add_copy(built->cost, 0);
+  into.cost.add_selector(context.enclosing_queries, 0);
+  into.nesting_depth = std::max(into.nesting_depth, built->nesting_depth);
+  return {};
 }
 
 // Copies a variable's selectors to the place that uses it. The nesting limit
@@ -126,45 +120,33 @@ Appended append_function_call(const ParseNode& xyz, const BuildContext& context,
   }
 }
 
-[[gnu::noinline]] std::expected<BuiltSelectors, QORError> build_plain_selector(
-    const ParseNode& inner, const BuildContext& context) {
-  BuiltSelectors result;
-  if (auto appended = append_plain_selector(inner, context, result); !appended) {
-    return std::unexpected(std::move(appended.error()));
-  }
-  return result;
-}
-
-// Moves `from`'s selectors, built in the same context, to the end of `into`
-// and adds up what they cost.
-[[gnu::noinline]] void append_selectors(BuiltSelectors& into, BuiltSelectors&& from) {
-  if (into.selectors.empty()) {
-    into.selectors = std::move(from.selectors);
-  } else {
-    into.selectors.insert(into.selectors.end(), std::make_move_iterator(from.selectors.begin()),
-                          std::make_move_iterator(from.selectors.end()));
-  }
-  into.cost.add_copy(from.cost, 0);
-  into.nesting_depth = std::max(into.nesting_depth, from.nesting_depth);
-}
-
 [[gnu::noinline]] QORError selector_single_shape_error() {
   return make_plain_error("should have { statement | XYZ | class_argument | variable }");
 }
 
-}  // namespace
-
-std::expected<BuiltSelectors, QORError> build_selector_single(const ParseNode& node,
-                                                              const BuildContext& context) {
+// Appends what the selector_single `node` yields to `into`.
+Appended append_selector_single(const ParseNode& node, const BuildContext& context,
+                                BuiltSelectors& into) {
   require_rule(node, Rule::selector_single);
   std::optional<ParseNode> inner = ChildCursor(node).next();
   if (!inner) {
     return std::unexpected(selector_single_shape_error());
   }
   if (inner->rule() == Rule::statement) {
-    return build_nested_query(*inner, context);
+    return append_nested_query(*inner, context, build_query(*inner, context, false), into);
   }
-  return build_plain_selector(*inner, context);
+  return append_plain_selector(*inner, context, into);
+}
+
+}  // namespace
+
+std::expected<BuiltSelectors, QORError> build_selector_single(const ParseNode& node,
+                                                              const BuildContext& context) {
+  BuiltSelectors result;
+  if (auto appended = append_selector_single(node, context, result); !appended) {
+    return std::unexpected(std::move(appended.error()));
+  }
+  return result;
 }
 
 std::expected<BuiltSelectors, QORError> build_selector_list(const ParseNode& node,
@@ -174,19 +156,9 @@ std::expected<BuiltSelectors, QORError> build_selector_list(const ParseNode& nod
   // Each element yields one selector, unless it is a variable that holds a list.
   result.selectors.reserve(node.child_count());
   for (ParseNode element : node.children()) {
-    require_rule(element, Rule::selector_single);
-    std::optional<ParseNode> inner = ChildCursor(element).next();
-    if (inner && inner->rule() != Rule::statement) {
-      if (auto appended = append_plain_selector(*inner, context, result); !appended) {
-        return std::unexpected(std::move(appended.error()));
-      }
-      continue;
+    if (auto appended = append_selector_single(element, context, result); !appended) {
+      return std::unexpected(std::move(appended.error()));
     }
-    auto built = build_selector_single(element, context);
-    if (!built) {
-      return std::unexpected(std::move(built.error()));
-    }
-    append_selectors(result, std::move(*built));
   }
   return result;
 }
