@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/internal_fault.hpp"
+#include "parser/known_departments.hpp"
 #include "parser/token_conversions.hpp"
 #include "zorv_departments/departments.hpp"
 
@@ -63,7 +64,7 @@ std::expected<Class, QORError> build_class_argument(const ParseNode& node) {
     return std::unexpected(make_number_error("could not parse class_id into u16", number.error()));
   }
 
-  if (!is_known_department(department.text())) {
+  if (!is_catalog_department(department.text())) {
     return std::unexpected(unknown_department_error(department));
   }
   return Class{department.text(), *number, class_id.lab};
