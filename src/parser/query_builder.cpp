@@ -17,18 +17,22 @@ namespace {
 constexpr std::string_view kStatementShape =
     "should have { select ~ quantity ~ from ~ selector ~ semicolon }, missing ";
 
+[[gnu::noinline]] QORError selection_number_error(NumberFormatFailure failure) {
+  return make_number_error("selection could not fit as u16", failure);
+}
+
 std::expected<std::uint16_t, QORError> selection_number(const ParseNode& node) {
-  auto number = parse_u16(node.text());
+  const std::expected<std::uint16_t, NumberFormatFailure> number = parse_u16(node.text());
   if (!number) {
-    return std::unexpected(make_number_error("selection could not fit as u16", number.error()));
+    return std::unexpected(selection_number_error(number.error()));
   }
   return *number;
 }
 
 std::expected<Quantity, QORError> build_single_quantity(const ParseNode& node) {
-  auto number = selection_number(node);
+  const std::expected<std::uint16_t, NumberFormatFailure> number = parse_u16(node.text());
   if (!number) {
-    return std::unexpected(std::move(number.error()));
+    return std::unexpected(selection_number_error(number.error()));
   }
   if (*number == 0) {
     return std::unexpected(make_located_error(node, "cannot select zero"));
