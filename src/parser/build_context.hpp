@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <expected>
 
-#include "tree/parse_tree.hpp"
 #include "parser/error.hpp"
 #include "parser/value_cost.hpp"
 #include "parser/variable_table.hpp"
+#include "tree/parse_tree.hpp"
 
 namespace zavuro {
 
@@ -29,7 +29,13 @@ class ExpansionBudget {
   // Adds `cost` (selectors about to be built at `node`, bytes of text about to
   // be copied there) to the count; fails with a located error over `node` when
   // the total would pass the limit.
-  std::expected<void, QORError> spend(const ParseNode& node, std::size_t cost);
+  std::expected<void, QORError> spend(const ParseNode& node, std::size_t cost) {
+    if (cost > limit_ - spent_) [[unlikely]] {
+      return refuse(node);
+    }
+    spent_ += cost;
+    return {};
+  }
 
   std::size_t limit() const { return limit_; }
   std::size_t spent() const { return spent_; }
@@ -37,6 +43,8 @@ class ExpansionBudget {
   bool exhausted() const { return exhausted_; }
 
  private:
+  std::expected<void, QORError> refuse(const ParseNode& node);
+
   std::size_t limit_;
   std::size_t spent_ = 0;
   bool exhausted_ = false;

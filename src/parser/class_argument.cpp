@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/internal_fault.hpp"
+#include "parser/known_departments.hpp"
 #include "parser/token_conversions.hpp"
 #include "zorv_departments/departments.hpp"
 
@@ -35,22 +36,6 @@ QORError unknown_department_error(const ParseNode& department) {
   return make_located_error(department, std::move(message));
 }
 
-// The grammar gives a class id four digits; anything else takes the general
-// conversion and its errors.
-std::expected<std::uint16_t, NumberFormatFailure> class_number(std::string_view digits) {
-  if (digits.size() == 4) {
-    std::uint16_t number = 0;
-    for (char digit : digits) {
-      if (digit < '0' || digit > '9') {
-        return parse_u16(digits);
-      }
-      number = static_cast<std::uint16_t>(number * 10 + (digit - '0'));
-    }
-    return number;
-  }
-  return parse_u16(digits);
-}
-
 }  // namespace
 
 std::expected<Class, QORError> build_class_argument(const ParseNode& node) {
@@ -74,12 +59,12 @@ std::expected<Class, QORError> build_class_argument(const ParseNode& node) {
     return std::unexpected(make_plain_error("expected class_id"));
   }
   const ClassId class_id = split_lab_marker((*child).text());
-  const std::expected<std::uint16_t, NumberFormatFailure> number = class_number(class_id.digits);
+  const std::expected<std::uint16_t, NumberFormatFailure> number = parse_u16(class_id.digits);
   if (!number) {
     return std::unexpected(make_number_error("could not parse class_id into u16", number.error()));
   }
 
-  if (!is_known_department(department.text())) {
+  if (!is_catalog_department(department.text())) {
     return std::unexpected(unknown_department_error(department));
   }
   return Class{department.text(), *number, class_id.lab};

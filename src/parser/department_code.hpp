@@ -20,8 +20,9 @@ class DepartmentCode {
     if (code.size() > kLongest) {
       fail_too_long(code);
     }
-    for (std::size_t i = 0; i < code.size(); ++i) {
-      bytes_[i] = code[i];
+    // A fixed count of steps, so that the copy is a few moves, not a call.
+    for (std::size_t i = 0; i < kLongest; ++i) {
+      bytes_[i] = i < code.size() ? code[i] : '\0';
     }
   }
   DepartmentCode(const char* code) : DepartmentCode(std::string_view(code)) {}

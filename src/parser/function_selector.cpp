@@ -28,6 +28,7 @@ class Arguments {
 
   void push_text(Text&& text) {
     if (count_ < kKept) {
+      text_bytes_ += text.size();
       texts_[count_] = std::move(text);
       shape_[count_] = 'T';
     }
@@ -46,12 +47,15 @@ class Arguments {
   }
   Text take_text(std::size_t index) { return std::move(texts_.at(index)); }
   Class take_class(std::size_t index) { return std::move(classes_.at(index)); }
+  // The bytes of the texts kept: those of the selector made from them.
+  std::size_t text_bytes() const { return text_bytes_; }
 
  private:
   std::array<Text, kKept> texts_;
   std::array<Class, kKept> classes_;
   std::array<char, kKept> shape_{};
   std::size_t count_ = 0;
+  std::size_t text_bytes_ = 0;
 };
 
 // The shape a function's arguments must have: 'C' for a class, 'T' for a text.
@@ -59,41 +63,42 @@ struct FunctionRow {
   Rule keyword;
   std::string_view shape;
   std::string_view message;
-  Selector (*make)(Arguments& arguments);
+  // Sets `selector`, which holds a class, to the function's selector.
+  void (*make)(Arguments& arguments, Selector& selector);
 };
 
 constexpr std::array<FunctionRow, 9> kFunctions = {{
     {Rule::class_, "C",
      "CLASS function must take one <CLASS> argument of the form `DEPARTMENT_ID CLASS_ID`",
-     [](Arguments& a) { return Selector{a.take_class(0)}; }},
+     [](Arguments& a, Selector& s) { s.value.emplace<Class>(a.take_class(0)); }},
     {Rule::placement, "T",
      "PLACEMENT function must take one <STRING> argument of the form `\"abcXYZ123\"`",
-     [](Arguments& a) { return Selector{Placement{a.take_text(0)}}; }},
+     [](Arguments& a, Selector& s) { s.value.emplace<Placement>(a.take_text(0)); }},
     {Rule::tag, "T", "TAG function must take one <STRING> argument of the form `\"abcXYZ123\"`",
-     [](Arguments& a) { return Selector{Tag{a.take_text(0)}}; }},
+     [](Arguments& a, Selector& s) { s.value.emplace<Tag>(a.take_text(0)); }},
     {Rule::range, "CC",
      "RANGE function must take two <CLASS>, <CLASS> arguments of the form "
      "`DEPARTMENT_ID CLASS_ID`",
-     [](Arguments& a) { return Selector{Range{a.take_class(0), a.take_class(1)}}; }},
+     [](Arguments& a, Selector& s) { s.value.emplace<Range>(a.take_class(0), a.take_class(1)); }},
     {Rule::tag_dept, "TT",
      "TAG_DEPT function must take two <STRING>, <STRING> arguments of the form `\"QZ TAG\"`, "
      "`\"Zorv Major Code\"`",
-     [](Arguments& a) { return Selector{TagCode{a.take_text(0), a.take_text(1)}}; }},
+     [](Arguments& a, Selector& s) { s.value.emplace<TagCode>(a.take_text(0), a.take_text(1)); }},
     {Rule::dist, "T", "DIST function must take one <STRING> argument of the form `\"abcXYZ123\"`",
-     [](Arguments& a) { return Selector{Dist{a.take_text(0)}}; }},
+     [](Arguments& a, Selector& s) { s.value.emplace<Dist>(a.take_text(0)); }},
     {Rule::dist_dept, "TT",
      "DIST_DEPT function must take two <STRING>, <STRING> arguments of the form `\"QZ dist\"`, "
      "`\"Zorv Major Code\"`",
-     [](Arguments& a) { return Selector{DistCode{a.take_text(0), a.take_text(1)}}; }},
+     [](Arguments& a, Selector& s) { s.value.emplace<DistCode>(a.take_text(0), a.take_text(1)); }},
     {Rule::range_dist, "CCT",
      "RANGE_DIST function must take three <CLASS>, <CLASS>, <STRING> arguments",
-     [](Arguments& a) {
-       return Selector{RangeDist{a.take_class(0), a.take_class(1), a.take_text(2)}};
+     [](Arguments& a, Selector& s) {
+       s.value.emplace<RangeDist>(a.take_class(0), a.take_class(1), a.take_text(2));
      }},
     {Rule::range_tag, "CCT",
      "RANGE_TAG function must take three <CLASS>, <CLASS>, <STRING> arguments",
-     [](Arguments& a) {
-       return Selector{RangeTag{a.take_class(0), a.take_class(1), a.take_text(2)}};
+     [](Arguments& a, Selector& s) {
+       s.value.emplace<RangeTag>(a.take_class(0), a.take_class(1), a.take_text(2));
      }},
 }};
 
@@ -153,10 +158,12 @@ Added add_argument(const ParseNode& query_argument, const BuildContext& context,
   }
 }
 
-}  // namespace
-
-std::expected<Selector, QORError> build_function_selector(const ParseNode& xyz,
-                                                          const BuildContext& context) {
+// Evaluates the call's arguments into `arguments` and checks them against
+// the function: the function's row, once the call is known to make a
+// selector within the budget.
+std::expected<const FunctionRow*, QORError> check_call(const ParseNode& xyz,
+                                                       const BuildContext& context,
+                                                       Arguments& arguments) {
   require_rule(xyz, Rule::XYZ);
   ChildCursor children(xyz);
   std::optional<ParseNode> name = children.next();
@@ -168,7 +175,6 @@ std::expected<Selector, QORError> build_function_selector(const ParseNode& xyz,
 
   // Every argument is evaluated before the name is looked at, so an argument's
   // own error wins over a bad name or a wrong argument count.
-  Arguments arguments;
   while (std::optional<ParseNode> argument_node = children.next()) {
     if (auto added = add_argument(*argument_node, context, arguments); !added) {
       return std::unexpected(std::move(added.error()));
@@ -187,7 +193,33 @@ std::expected<Selector, QORError> build_function_selector(const ParseNode& xyz,
   if (auto spent = context.budget.spend(xyz, context.selector_cost()); !spent) {
     return std::unexpected(std::move(spent.error()));
   }
-  return row.make(arguments);
+  return &row;
+}
+
+}  // namespace
+
+std::expected<Selector, QORError> build_function_selector(const ParseNode& xyz,
+                                                          const BuildContext& context) {
+  Arguments arguments;
+  auto row = check_call(xyz, context, arguments);
+  if (!row) {
+    return std::unexpected(std::move(row.error()));
+  }
+  Selector selector;
+  (*row)->make(arguments, selector);
+  return selector;
+}
+
+std::expected<std::size_t, QORError> append_function_selector(const ParseNode& xyz,
+                                                              const BuildContext& context,
+                                                              std::vector<Selector>& into) {
+  Arguments arguments;
+  auto row = check_call(xyz, context, arguments);
+  if (!row) {
+    return std::unexpected(std::move(row.error()));
+  }
+  (*row)->make(arguments, into.emplace_back());
+  return arguments.text_bytes();
 }
 
 }  // namespace zavuro

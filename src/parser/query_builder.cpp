@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,18 +17,22 @@ namespace {
 constexpr std::string_view kStatementShape =
     "should have { select ~ quantity ~ from ~ selector ~ semicolon }, missing ";
 
+[[gnu::noinline]] QORError selection_number_error(NumberFormatFailure failure) {
+  return make_number_error("selection could not fit as u16", failure);
+}
+
 std::expected<std::uint16_t, QORError> selection_number(const ParseNode& node) {
-  auto number = parse_u16(node.text());
+  const std::expected<std::uint16_t, NumberFormatFailure> number = parse_u16(node.text());
   if (!number) {
-    return std::unexpected(make_number_error("selection could not fit as u16", number.error()));
+    return std::unexpected(selection_number_error(number.error()));
   }
   return *number;
 }
 
 std::expected<Quantity, QORError> build_single_quantity(const ParseNode& node) {
-  auto number = selection_number(node);
+  const std::expected<std::uint16_t, NumberFormatFailure> number = parse_u16(node.text());
   if (!number) {
-    return std::unexpected(std::move(number.error()));
+    return std::unexpected(selection_number_error(number.error()));
   }
   if (*number == 0) {
     return std::unexpected(make_located_error(node, "cannot select zero"));
@@ -97,23 +103,23 @@ std::expected<Quantity, QORError> build_quantity(const ParseNode& node, const Bu
   }
 }
 
-// Errors are made out of line: their links are large, and build_selector is
-// part of the builders' recursion through nested queries.
+// Errors are made out of line: their links are large, and append_selectors
+// is part of the builders' recursion through nested queries.
 [[gnu::noinline]] QORError selector_shape_error() {
   return make_plain_error("should have { selector_list | selector_single }");
 }
 
-std::expected<BuiltSelectors, QORError> build_selector(const ParseNode& node,
-                                                       const BuildContext& context) {
+std::expected<void, QORError> append_selectors(const ParseNode& node, const BuildContext& context,
+                                               BuiltSelectors& into) {
   std::optional<ParseNode> inner = ChildCursor(node).next();
   if (!inner) {
     return std::unexpected(selector_shape_error());
   }
   switch (inner->rule()) {
     case Rule::selector_list:
-      return build_selector_list(*inner, context);
+      return append_selector_list(*inner, context, into);
     case Rule::selector_single:
-      return build_selector_single(*inner, context);
+      return append_selector_single(*inner, context, into);
     default:
       fail_unreachable("should have { selector_list | selector_single }");
   }
@@ -123,16 +129,16 @@ std::expected<BuiltSelectors, QORError> build_selector(const ParseNode& node,
 struct QueryHead {
   Quantity quantity;
   QueryType type = QueryType::Select;
-  ParseNode selector;
+  std::uint32_t selector = 0;  // the index of its selector node
 };
 
 // Everything a query checks before its selectors are built, in the order that
-// decides which error is reported. Kept out of build_query (and out of line)
-// so that the frames of the builders' recursion through nested queries stay
-// small: a document may nest kMaxNestingDepth of them on a small thread stack.
-[[gnu::noinline]] std::expected<QueryHead, QORError> read_query_head(const ParseNode& statement,
-                                                                     const BuildContext& context,
-                                                                     bool top_level) {
+// decides which error is reported. Kept out of line so that the frames of the
+// builders' recursion through nested queries stay small: a document may nest
+// kMaxNestingDepth of them on a small thread stack.
+[[gnu::noinline]] std::expected<void, QORError> read_query_head(const ParseNode& statement,
+                                                                const BuildContext& context,
+                                                                bool top_level, QueryHead& head) {
   require_rule(statement, Rule::statement);
   if (context.enclosing_queries + 1 > kMaxNestingDepth) {
     return std::unexpected(make_located_error(statement, nesting_limit_message()));
@@ -143,12 +149,11 @@ struct QueryHead {
   if (!keyword) {
     return std::unexpected(make_plain_error(std::string(kStatementShape) + "select"));
   }
-  QueryType type = QueryType::Select;
   if (keyword->rule() == Rule::limit) {
     if (!top_level) {
       return std::unexpected(make_located_error(*keyword, "LIMIT must be a top-level query"));
     }
-    type = QueryType::Limit;
+    head.type = QueryType::Limit;
   } else if (keyword->rule() != Rule::select) {
     fail_unreachable("", keyword->rule());
   }
@@ -173,30 +178,71 @@ struct QueryHead {
   if (!quantity) {
     return std::unexpected(add_context("failed parsing quantity", std::move(quantity.error())));
   }
-  return QueryHead{*quantity, type, *selector_node};
+  head.quantity = *quantity;
+  head.selector = selector_node->index();
+  return {};
 }
 
-[[gnu::noinline]] std::expected<BuiltQuery, QORError> finish_query(
-    const QueryHead& head, std::expected<BuiltSelectors, QORError>&& selectors) {
-  if (!selectors) {
-    return std::unexpected(add_context("failed parsing selector", std::move(selectors.error())));
+[[gnu::noinline]] QORError selector_error(QORError&& error) {
+  return add_context("failed parsing selector", std::move(error));
+}
+
+// The nested query once its selectors are built, as one selector of `into`.
+[[gnu::noinline]] std::expected<void, QORError> finish_nested_query(const ParseNode& statement,
+                                                                    const BuildContext& context,
+                                                                    const QueryHead& head,
+                                                                    BuiltSelectors&& selectors,
+                                                                    BuiltSelectors& into) {
+  if (auto spent = context.budget.spend(statement, context.selector_cost()); !spent) {
+    return std::unexpected(std::move(spent.error()));
   }
-  return BuiltQuery{
-      .query = QORQuery{head.quantity, head.type, std::move(selectors->selectors)},
-      .cost = selectors->cost,
-      .nesting_depth = selectors->nesting_depth + 1,
-  };
+  into.selectors.emplace_back().value.emplace<QORQuery>(
+      QORQuery{head.quantity, head.type, std::move(selectors.selectors)});
+  into.cost.add_copy(selectors.cost, 0);
+  into.cost.add_selector(context.enclosing_queries, 0);
+  into.nesting_depth = std::max(into.nesting_depth, selectors.nesting_depth + 1);
+  return {};
+}
+
+[[gnu::noinline]] QORError nested_query_error(QORError&& error) {
+  return add_context("could not parse nested query", std::move(error));
 }
 
 }  // namespace
 
 std::expected<BuiltQuery, QORError> build_query(const ParseNode& statement,
                                                 const BuildContext& context, bool top_level) {
-  auto head = read_query_head(statement, context, top_level);
-  if (!head) {
-    return std::unexpected(std::move(head.error()));
+  QueryHead head;
+  if (auto read = read_query_head(statement, context, top_level, head); !read) {
+    return std::unexpected(std::move(read.error()));
   }
-  return finish_query(*head, build_selector(head->selector, context.inside_query()));
+  BuiltSelectors selectors;
+  if (auto appended = append_selectors(ParseNode(&statement.tree(), head.selector),
+                                       context.inside_query(), selectors);
+      !appended) {
+    return std::unexpected(selector_error(std::move(appended.error())));
+  }
+  return BuiltQuery{
+      .query = QORQuery{head.quantity, head.type, std::move(selectors.selectors)},
+      .cost = selectors.cost,
+      .nesting_depth = selectors.nesting_depth + 1,
+  };
+}
+
+std::expected<void, QORError> append_nested_query(const ParseNode& statement,
+                                                  const BuildContext& context,
+                                                  BuiltSelectors& into) {
+  QueryHead head;
+  if (auto read = read_query_head(statement, context, false, head); !read) {
+    return std::unexpected(nested_query_error(std::move(read.error())));
+  }
+  BuiltSelectors selectors;
+  if (auto appended = append_selectors(ParseNode(&statement.tree(), head.selector),
+                                       context.inside_query(), selectors);
+      !appended) {
+    return std::unexpected(nested_query_error(selector_error(std::move(appended.error()))));
+  }
+  return finish_nested_query(statement, context, head, std::move(selectors), into);
 }
 
 }  // namespace zavuro

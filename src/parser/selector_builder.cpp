@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -14,42 +13,7 @@
 namespace zavuro {
 namespace {
 
-// The steps below append what one selector_single yields to the selectors of
-// its list, so that a selector is moved once, into its place, rather than into
-// a one-element vector first. Nested queries keep their own path: they recur,
-// and their frames must stay small.
 using Appended = std::expected<void, QORError>;
-
-// A selector that holds no nested query.
-void append_one_selector(BuiltSelectors& into, const BuildContext& context, Selector&& selector) {
-  into.cost.add_selector(context.enclosing_queries, own_text_bytes(selector));
-  into.selectors.push_back(std::move(selector));
-}
-
-// The rest of a nested query once its query is built. Out of line, like the
-// other non-recursive steps below, so that the frames of the recursion
-// through nested queries stay small.
-[[gnu::noinline]] std::expected<BuiltSelectors, QORError> finish_nested_query(
-    const ParseNode& statement, const BuildContext& context,
-    std::expected<BuiltQuery, QORError>&& built) {
-  if (!built) {
-    return std::unexpected(add_context("could not parse nested query", std::move(built.error())));
-  }
-  if (auto spent = context.budget.spend(statement, context.selector_cost()); !spent) {
-    return std::unexpected(std::move(spent.error()));
-  }
-  BuiltSelectors result;
-  result.selectors.push_back(Selector{std::move(built->query)});
-  result.cost = built->cost;
-  result.cost.add_selector(context.enclosing_queries, 0);
-  result.nesting_depth = built->nesting_depth;
-  return result;
-}
-
-std::expected<BuiltSelectors, QORError> build_nested_query(const ParseNode& statement,
-                                                           const BuildContext& context) {
-  return finish_nested_query(statement, context, build_query(statement, context, false));
-}
 
 // Copies a variable's selectors to the place that uses it. The nesting limit
 // and the budget are checked first, so an oversized value is never copied.
@@ -94,17 +58,18 @@ Appended append_bare_class(const ParseNode& class_argument, const BuildContext& 
   if (auto spent = context.budget.spend(class_argument, context.selector_cost()); !spent) {
     return std::unexpected(std::move(spent.error()));
   }
-  append_one_selector(into, context, Selector{std::move(*built)});
+  into.selectors.emplace_back().value.emplace<Class>(*built);
+  into.cost.add_selector(context.enclosing_queries, 0);
   return {};
 }
 
 Appended append_function_call(const ParseNode& xyz, const BuildContext& context,
                               BuiltSelectors& into) {
-  auto selector = build_function_selector(xyz, context);
-  if (!selector) {
-    return std::unexpected(std::move(selector.error()));
+  auto text_bytes = append_function_selector(xyz, context, into.selectors);
+  if (!text_bytes) {
+    return std::unexpected(std::move(text_bytes.error()));
   }
-  append_one_selector(into, context, std::move(*selector));
+  into.cost.add_selector(context.enclosing_queries, *text_bytes);
   return {};
 }
 
@@ -126,67 +91,52 @@ Appended append_function_call(const ParseNode& xyz, const BuildContext& context,
   }
 }
 
-[[gnu::noinline]] std::expected<BuiltSelectors, QORError> build_plain_selector(
-    const ParseNode& inner, const BuildContext& context) {
-  BuiltSelectors result;
-  if (auto appended = append_plain_selector(inner, context, result); !appended) {
-    return std::unexpected(std::move(appended.error()));
-  }
-  return result;
-}
-
-// Moves `from`'s selectors, built in the same context, to the end of `into`
-// and adds up what they cost.
-[[gnu::noinline]] void append_selectors(BuiltSelectors& into, BuiltSelectors&& from) {
-  if (into.selectors.empty()) {
-    into.selectors = std::move(from.selectors);
-  } else {
-    into.selectors.insert(into.selectors.end(), std::make_move_iterator(from.selectors.begin()),
-                          std::make_move_iterator(from.selectors.end()));
-  }
-  into.cost.add_copy(from.cost, 0);
-  into.nesting_depth = std::max(into.nesting_depth, from.nesting_depth);
-}
-
 [[gnu::noinline]] QORError selector_single_shape_error() {
   return make_plain_error("should have { statement | XYZ | class_argument | variable }");
 }
 
 }  // namespace
 
-std::expected<BuiltSelectors, QORError> build_selector_single(const ParseNode& node,
-                                                              const BuildContext& context) {
+Appended append_selector_single(const ParseNode& node, const BuildContext& context,
+                                BuiltSelectors& into) {
   require_rule(node, Rule::selector_single);
   std::optional<ParseNode> inner = ChildCursor(node).next();
   if (!inner) {
     return std::unexpected(selector_single_shape_error());
   }
   if (inner->rule() == Rule::statement) {
-    return build_nested_query(*inner, context);
+    return append_nested_query(*inner, context, into);
   }
-  return build_plain_selector(*inner, context);
+  return append_plain_selector(*inner, context, into);
+}
+
+Appended append_selector_list(const ParseNode& node, const BuildContext& context,
+                              BuiltSelectors& into) {
+  require_rule(node, Rule::selector_list);
+  // Each element yields one selector, unless it is a variable that holds a list.
+  into.selectors.reserve(into.selectors.size() + node.child_count());
+  for (ParseNode element : node.children()) {
+    if (auto appended = append_selector_single(element, context, into); !appended) {
+      return appended;
+    }
+  }
+  return {};
+}
+
+std::expected<BuiltSelectors, QORError> build_selector_single(const ParseNode& node,
+                                                              const BuildContext& context) {
+  BuiltSelectors result;
+  if (auto appended = append_selector_single(node, context, result); !appended) {
+    return std::unexpected(std::move(appended.error()));
+  }
+  return result;
 }
 
 std::expected<BuiltSelectors, QORError> build_selector_list(const ParseNode& node,
                                                             const BuildContext& context) {
-  require_rule(node, Rule::selector_list);
   BuiltSelectors result;
-  // Each element yields one selector, unless it is a variable that holds a list.
-  result.selectors.reserve(node.child_count());
-  for (ParseNode element : node.children()) {
-    require_rule(element, Rule::selector_single);
-    std::optional<ParseNode> inner = ChildCursor(element).next();
-    if (inner && inner->rule() != Rule::statement) {
-      if (auto appended = append_plain_selector(*inner, context, result); !appended) {
-        return std::unexpected(std::move(appended.error()));
-      }
-      continue;
-    }
-    auto built = build_selector_single(element, context);
-    if (!built) {
-      return std::unexpected(std::move(built.error()));
-    }
-    append_selectors(result, std::move(*built));
+  if (auto appended = append_selector_list(node, context, result); !appended) {
+    return std::unexpected(std::move(appended.error()));
   }
   return result;
 }

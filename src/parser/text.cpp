@@ -22,12 +22,7 @@ SharedBlock* block_of(const unsigned char* bytes) {
 
 }  // namespace
 
-Text::Text(std::string_view text) {
-  if (text.size() <= kLongestInline) {
-    std::memcpy(bytes_, text.data(), text.size());
-    bytes_[kTagByte] = static_cast<unsigned char>(text.size());
-    return;
-  }
+void Text::share(std::string_view text) {
   void* memory = ::operator new(sizeof(SharedBlock) + text.size());
   auto* block = new (memory) SharedBlock{1, text.size()};
   std::memcpy(block->bytes(), text.data(), text.size());

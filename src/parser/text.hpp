@@ -15,7 +15,14 @@ class Text {
   static constexpr std::size_t kLongestInline = 15;
 
   Text() noexcept = default;
-  Text(std::string_view text);  // NOLINT(google-explicit-constructor)
+  Text(std::string_view text) {  // NOLINT(google-explicit-constructor)
+    if (text.size() <= kLongestInline) {
+      copy_short(text);
+      bytes_[kTagByte] = static_cast<unsigned char>(text.size());
+    } else {
+      share(text);
+    }
+  }
   Text(const char* text) : Text(std::string_view(text)) {}
   Text(const std::string& text) : Text(std::string_view(text)) {}
 
@@ -72,6 +79,26 @@ class Text {
     std::memcpy(bytes_, other.bytes_, sizeof bytes_);
     std::memcpy(other.bytes_, held, sizeof bytes_);
   }
+  // Copies `text`, at most kLongestInline bytes, to the start of bytes_ in
+  // two copies of a fixed size that may overlap, which compile to a few
+  // moves where a call to memcpy would cost more than the copy.
+  void copy_short(std::string_view text) noexcept {
+    const char* from = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8) {
+      std::memcpy(bytes_, from, 8);
+      std::memcpy(bytes_ + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+      std::memcpy(bytes_, from, 4);
+      std::memcpy(bytes_ + size - 4, from + size - 4, 4);
+    } else if (size > 0) {
+      bytes_[0] = static_cast<unsigned char>(from[0]);
+      bytes_[size / 2] = static_cast<unsigned char>(from[size / 2]);
+      bytes_[size - 1] = static_cast<unsigned char>(from[size - 1]);
+    }
+  }
+  // Holds `text`, longer than kLongestInline, in a new shared block.
+  void share(std::string_view text);
   std::string_view shared_view() const noexcept;
   void add_reference() const noexcept;
   void drop_reference() noexcept;

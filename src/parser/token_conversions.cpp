@@ -4,7 +4,7 @@
 
 namespace zavuro {
 
-std::expected<std::uint16_t, NumberFormatFailure> parse_u16(std::string_view text) {
+std::expected<std::uint16_t, NumberFormatFailure> parse_u16_in_full(std::string_view text) {
   if (text.empty()) {
     return std::unexpected(NumberFormatFailure::Empty);
   }

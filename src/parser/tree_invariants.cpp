@@ -15,19 +15,14 @@ void fail_unreachable(std::string_view detail, Rule rule) {
   fail_unreachable(std::string(detail) + std::string(rule_name(rule)));
 }
 
-void require_rule(const ParseNode& node, Rule expected) {
-  if (node.rule() != expected) {
-    throw InternalFault("expected a " + std::string(rule_name(expected)) + " node, got " +
-                        std::string(rule_name(node.rule())));
-  }
+void fail_wrong_rule(const ParseNode& node, Rule expected) {
+  throw InternalFault("expected a " + std::string(rule_name(expected)) + " node, got " +
+                      std::string(rule_name(node.rule())));
 }
 
-ParseNode require_child(const std::optional<ParseNode>& child, const ParseNode& parent) {
-  if (!child) {
-    throw InternalFault("a " + std::string(rule_name(parent.rule())) +
-                        " node is missing a required child");
-  }
-  return *child;
+void fail_missing_child(const ParseNode& parent) {
+  throw InternalFault("a " + std::string(rule_name(parent.rule())) +
+                      " node is missing a required child");
 }
 
 }  // namespace zavuro

@@ -16,8 +16,20 @@ namespace zavuro {
 // Same, followed by the rule's identifier.
 [[noreturn]] void fail_unreachable(std::string_view detail, Rule rule);
 
-void require_rule(const ParseNode& node, Rule expected);
+[[noreturn]] void fail_wrong_rule(const ParseNode& node, Rule expected);
+[[noreturn]] void fail_missing_child(const ParseNode& parent);
+
+inline void require_rule(const ParseNode& node, Rule expected) {
+  if (node.rule() != expected) [[unlikely]] {
+    fail_wrong_rule(node, expected);
+  }
+}
 // A child the grammar always yields.
-ParseNode require_child(const std::optional<ParseNode>& child, const ParseNode& parent);
+inline ParseNode require_child(const std::optional<ParseNode>& child, const ParseNode& parent) {
+  if (!child) [[unlikely]] {
+    fail_missing_child(parent);
+  }
+  return *child;
+}
 
 }  // namespace zavuro

@@ -4,14 +4,8 @@
 
 namespace zavuro {
 
-std::expected<const VariableBinding*, QORError> lookup_variable(const VariableTable& variables,
-                                                                const ParseNode& variable) {
-  const VariableBinding* binding = variables.find(variable.text());
-  if (binding == nullptr) {
-    return std::unexpected(
-        make_located_error(variable, "undefined variable `" + std::string(variable.text()) + "`"));
-  }
-  return binding;
+QORError undefined_variable_error(const ParseNode& variable) {
+  return make_located_error(variable, "undefined variable `" + std::string(variable.text()) + "`");
 }
 
 QORError wrong_kind_error(const ParseNode& variable, std::string_view what, const VarValue& found) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -20,9 +22,11 @@ struct VariableBinding {
 
 // The variables of one document, keyed by the whole token ("$" included).
 // Only the statement builder binds and forgets; everything else only looks
-// names up. Open-addressed, with the bindings in their slots: a document binds
-// a name every few bytes, and a node per binding would cost more than the
-// binding. A pointer from find() holds until the next bind or forget.
+// names up. The bindings lie in blocks of a fixed size in the order they were
+// first bound, and an open-addressed index of small slots finds them: a
+// document binds a name every few bytes, so neither a node per binding nor
+// moving bindings when the table grows would pay. A pointer from find() holds
+// until the next bind or forget.
 class VariableTable {
  public:
   const VariableBinding* find(std::string_view name) const;
@@ -30,19 +34,34 @@ class VariableTable {
   void forget(std::string_view name);
 
  private:
-  struct Slot {
+  struct Entry {
     Text name;
+    std::size_t hash = 0;
     VariableBinding binding;
-    bool used = false;
   };
+  // A slot holds an entry's index plus one, or kFreeSlot.
+  static constexpr std::uint32_t kFreeSlot = 0;
 
-  // The slot holding `name`, or the free slot where it would go; the table
+  // The slot holding `name`, or the free slot where it would go; the index
   // is never full.
-  std::size_t slot_of(std::string_view name) const;
+  std::size_t slot_of(std::string_view name, std::size_t hash) const;
   void grow();
+  Entry& entry(std::uint32_t index) {
+    return blocks_[index / kBlockEntries][index % kBlockEntries];
+  }
+  const Entry& entry(std::uint32_t index) const {
+    return blocks_[index / kBlockEntries][index % kBlockEntries];
+  }
+  // A new entry at the end, for `name`.
+  std::uint32_t add_entry(std::string_view name, std::size_t hash, VariableBinding&& binding);
 
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
+  static constexpr std::uint32_t kBlockEntries = 256;
+
+  std::vector<std::uint32_t> slots_;
+  std::vector<std::unique_ptr<Entry[]>> blocks_;
+  std::uint32_t entry_count_ = 0;
+  // Entries a forget emptied, for later binds to reuse.
+  std::vector<std::uint32_t> free_entries_;
 };
 
 }  // namespace zavuro

@@ -44,6 +44,15 @@ TEST(VariableTable, BindingsSurviveGrowthRebindingAndForgettingOthers) {
     table.bind(name(i), quantity_binding(i));
     EXPECT_EQ(bound_number(table, name(i)), i);
   }
+  // New names after forgotten places were taken again: the table grows
+  // over bindings of every age.
+  for (std::uint16_t i = kNames + 1; i <= 2 * kNames; ++i) {
+    table.bind(name(i), quantity_binding(i));
+  }
+  for (std::uint16_t i = 1; i <= 2 * kNames; ++i) {
+    const std::uint16_t expected = i <= kNames && i % 3 == 2 ? i + 1000 : i;
+    EXPECT_EQ(bound_number(table, name(i)), expected) << name(i);
+  }
 }
 
 }  // namespace
