@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -54,15 +55,41 @@ void field(std::string& out, std::string_view name, bool first = false) {
   out.append(": ");
 }
 
+// Classes are the most common value: a code of plain letters (the usual
+// case) is laid out in a local buffer and appended at once.
 void append_class(std::string& out, const Class& course) {
-  open_fields(out, "Class");
-  field(out, "department_id", true);
-  append_quoted_text(out, course.department_id);
-  field(out, "course_number");
-  append_number(out, course.course_number);
-  field(out, "lab");
-  append_bool(out, course.lab);
-  close_fields(out);
+  const std::string_view code = course.department_id.view();
+  bool plain = true;
+  for (const char byte : code) {
+    plain = plain && byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+  }
+  if (!plain) {
+    open_fields(out, "Class");
+    field(out, "department_id", true);
+    append_quoted_text(out, code);
+    field(out, "course_number");
+    append_number(out, course.course_number);
+    field(out, "lab");
+    append_bool(out, course.lab);
+    close_fields(out);
+    return;
+  }
+  constexpr std::string_view kOpen = "Class { department_id: \"";
+  constexpr std::string_view kNumber = "\", course_number: ";
+  constexpr std::string_view kLab = ", lab: ";
+  std::array<char, 96> text{};
+  char* next = text.data();
+  const auto put = [&next](std::string_view piece) {
+    std::memcpy(next, piece.data(), piece.size());
+    next += piece.size();
+  };
+  put(kOpen);
+  put(code);
+  put(kNumber);
+  next = std::to_chars(next, text.data() + text.size(), course.course_number).ptr;
+  put(kLab);
+  put(course.lab ? std::string_view("true }") : std::string_view("false }"));
+  out.append(text.data(), next);
 }
 
 void append_quantity(std::string& out, const Quantity& quantity) {
@@ -205,7 +232,11 @@ void append_file(std::string& out, const QORQueryFile& file) {
 }
 
 std::string result_text(const zavuro::ParseResult& result) {
+  // About what a requirement of a few selectors takes, so that the text
+  // rarely moves as it grows.
+  constexpr std::size_t kPerRequirement = 1024;
   std::string out;
+  out.reserve(kPerRequirement * (result.parsed_qor_file.requirements.size() + 1));
   open_fields(out, "ParseResult");
   field(out, "parsed_qor_file", true);
   append_file(out, result.parsed_qor_file);

@@ -119,14 +119,29 @@ void append_character(std::string& out, char32_t code_point) {
   }
 }
 
+// The bytes that stand for themselves between the quotes: printable ASCII
+// but the quote and the backslash.
+bool is_plain_ascii(char byte) {
+  return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+}
+
 }  // namespace
 
 void append_quoted_text(std::string& out, std::string_view text) {
   out.push_back('"');
-  while (!text.empty()) {
-    const DecodedCharacter character = decode_utf8(text);
+  std::size_t next = 0;
+  while (next < text.size()) {
+    std::size_t run_end = next;
+    while (run_end < text.size() && is_plain_ascii(text[run_end])) {
+      ++run_end;
+    }
+    out.append(text.data() + next, run_end - next);
+    if (run_end == text.size()) {
+      break;
+    }
+    const DecodedCharacter character = decode_utf8(text.substr(run_end));
     append_character(out, character.code_point);
-    text.remove_prefix(character.length);
+    next = run_end + character.length;
   }
   out.push_back('"');
 }

@@ -5,6 +5,7 @@
 
 #include "base/internal_fault.hpp"
 #include "debug_text/debug_text.hpp"
+#include "debug_text/unicode_tables.hpp"
 #include "grammar/parser.hpp"
 #include "sample_documents.hpp"
 
@@ -138,6 +139,42 @@ TEST(DebugText, TextEscaping) {
     const std::string expected = "String(\"" + std::string(c.shown) + "\")";
     EXPECT_EQ(debug_text(VarValue{std::string(c.text)}), expected) << c.name;
   }
+}
+
+// Quoting copies runs of printable ASCII without consulting the tables; the
+// tables must agree that each such byte is shown as itself.
+TEST(DebugText, PrintableAsciiIsShownAsItself) {
+  for (char32_t code_point = 0x20; code_point < 0x7F; ++code_point) {
+    EXPECT_TRUE(is_printable(code_point) && !is_grapheme_extend(code_point))
+        << static_cast<unsigned>(code_point);
+  }
+  const std::string all_ascii = [] {
+    std::string text;
+    for (char byte = 0; byte < 0x7F; ++byte) {
+      text.push_back(byte);
+    }
+    return text;
+  }();
+  std::string shown;
+  for (char byte = 0; byte < 0x7F; ++byte) {
+    if (byte == '\0') {
+      shown += R"(\0)";
+    } else if (byte == '\t') {
+      shown += R"(\t)";
+    } else if (byte == '\n') {
+      shown += R"(\n)";
+    } else if (byte == '\r') {
+      shown += R"(\r)";
+    } else if (byte == '"' || byte == '\\') {
+      shown += '\\';
+      shown += byte;
+    } else if (byte < 0x20) {
+      shown += "\\u{" + std::string(byte < 0x10 ? "" : "1") + "0123456789abcdef"[byte & 0xF] + "}";
+    } else {
+      shown += byte;
+    }
+  }
+  EXPECT_EQ(debug_text(VarValue{all_ascii}), "String(\"" + shown + "\")");
 }
 
 TEST(DebugText, NestingLimit) {

@@ -1,6 +1,7 @@
 """How the three functions take their arguments, and the TypeErrors they raise."""
 
 import collections
+import json
 import sys
 
 import pytest
@@ -110,6 +111,27 @@ def test_lone_surrogates_raise_the_encoder_error(call):
     with pytest.raises(UnicodeEncodeError) as raised:
         call()
     assert raised.value.reason == "surrogates not allowed"
+
+
+@pytest.mark.parametrize(
+    "text",
+    [
+        "plain ascii, longer than a word",
+        "\u00e9",
+        "caf\u00e9 cr\u00e8me br\u00fbl\u00e9e \u00ff\u0080 and more",
+        "\u00e9 then \u20ac later",
+        "\U0001f600 first, \u00e9 after",
+        "\x01\x7f\u00a0" * 5,
+    ],
+)
+def test_texts_of_every_width_arrive_as_they_were(text):
+    quoted = text.replace('"', '""')
+    document = parse_with_externals(
+        'extern $t; SELECT 1 FROM $t : "%s";' % quoted, {"$t": 'TAG("%s")' % quoted}
+    )
+    requirement = json.loads(document.json())["requirements"][0]
+    assert requirement["description"] == text
+    assert requirement["query"]["selector"] == [{"Tag": text}]
 
 
 def test_str_and_dict_subclasses_are_accepted():
