@@ -19,9 +19,10 @@ void NodeStore::enter_block(std::size_t index) {
   }
   const std::size_t block = index >> kBlockShift;
   current_base_ = block << kBlockShift;
-  current_origin_ = reinterpret_cast<std::uintptr_t>(blocks_[block].get()) -
-                    current_base_ * sizeof(PackedNode);
+  current_origin_ =
+      reinterpret_cast<std::uintptr_t>(blocks_[block].get()) - current_base_ * sizeof(PackedNode);
   current_limit_ = std::min<std::size_t>(current_base_ + kBlockSize, capacity_);
+  leaf_limit_ = extent_limit_ > 1 ? current_limit_ : 0;
 }
 
 void NodeStore::add_block() {
@@ -86,6 +87,7 @@ void NodeStore::seal() {
   current_origin_ = 0;
   current_base_ = size_;
   current_limit_ = size_;
+  leaf_limit_ = 0;
 }
 
 std::uint32_t NodeStore::subtree_end_kept_aside(std::uint32_t index) const {

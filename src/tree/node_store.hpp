@@ -55,7 +55,7 @@ class NodeStore {
   // A node without children from `start` to `end`: open() and close() at once.
   void leaf(Rule rule, std::uint32_t start, std::uint32_t end) {
     const std::size_t index = size_;
-    if (index == current_limit_ || extent_limit_ <= 1) [[unlikely]] {
+    if (index >= leaf_limit_) [[unlikely]] {
       close(open(rule, start), end, static_cast<std::uint32_t>(index + 1));
       return;
     }
@@ -163,6 +163,9 @@ class NodeStore {
   std::uintptr_t current_origin_ = 0;
   std::size_t current_base_ = 0;
   std::size_t current_limit_ = 0;
+  // Where leaf() stops writing a node whole: current_limit_, or 0 when an
+  // extent of 1 is kept aside too.
+  std::size_t leaf_limit_ = 0;
   std::vector<std::unique_ptr<PackedNode[]>> blocks_;
   std::vector<KeptAside> kept_aside_;
 };
