@@ -563,6 +563,8 @@ Recognizer::Step Recognizer::next_statement(std::string_view input,
   const Step step = file_element();
   if (step == Step::statement) {
     statement.emplace(std::move(nodes_).finish(input));
+    // Statements after this one start here at the earliest.
+    text_.drop_before(at_);
   }
   return step;
 }
