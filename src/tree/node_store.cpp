@@ -6,6 +6,12 @@
 #include "base/internal_fault.hpp"
 
 namespace zavuro {
+namespace {
+
+// Above every node index.
+constexpr std::size_t kEveryIndexBelow = std::numeric_limits<std::size_t>::max();
+
+}  // namespace
 
 NodeStore::Layout NodeStore::layout_for(std::size_t input_size) {
   // Realistic documents yield about one node per two bytes.
@@ -23,6 +29,7 @@ void NodeStore::enter_block(std::size_t index) {
       reinterpret_cast<std::uintptr_t>(blocks_[block].get()) - current_base_ * sizeof(PackedNode);
   current_limit_ = std::min<std::size_t>(current_base_ + kBlockSize, capacity_);
   leaf_limit_ = extent_limit_ > 1 ? current_limit_ : 0;
+  close_base_ = extent_limit_ == kExtentKeptAside ? current_base_ : kEveryIndexBelow;
 }
 
 void NodeStore::add_block() {
@@ -88,6 +95,7 @@ void NodeStore::seal() {
   current_base_ = size_;
   current_limit_ = size_;
   leaf_limit_ = 0;
+  close_base_ = kEveryIndexBelow;
 }
 
 std::uint32_t NodeStore::subtree_end_kept_aside(std::uint32_t index) const {

@@ -66,26 +66,23 @@ class NodeStore {
   // Ends the node at `index`, one still held, at `end`, its subtree at
   // `subtree_end`.
   void close(std::uint32_t index, std::uint32_t end, std::uint32_t subtree_end) {
-    PackedNode& node = index >= current_base_ ? current_slot(index) : slot(index);
-    node.end = end;
-    // A subtree end before the node wraps to a huge extent and is kept aside.
-    const std::uint32_t extent = subtree_end - index;
-    if (extent < extent_limit_) [[likely]] {
-      node.rule_and_extent = with_extent(node.rule_and_extent, extent);
+    if (index >= close_base_) [[likely]] {
+      PackedNode& node = current_slot(index);
+      end_node(node, node.rule_and_extent, index, end, subtree_end, kExtentKeptAside);
     } else {
-      keep_aside(node, index, subtree_end);
+      PackedNode& node = slot(index);
+      end_node(node, node.rule_and_extent, index, end, subtree_end, extent_limit_);
     }
   }
 
-  // The same for a node known to have been opened for `rule`.
+  // The same for a node known to have been opened for `rule`, which spares
+  // reading its rule back.
   void close(std::uint32_t index, Rule rule, std::uint32_t end, std::uint32_t subtree_end) {
-    PackedNode& node = index >= current_base_ ? current_slot(index) : slot(index);
-    node.end = end;
-    const std::uint32_t extent = subtree_end - index;
-    if (extent < extent_limit_) [[likely]] {
-      node.rule_and_extent = pack_rule_and_extent(rule, extent);
+    const std::uint32_t rule_bits = pack_rule_and_extent(rule, 0);
+    if (index >= close_base_) [[likely]] {
+      end_node(current_slot(index), rule_bits, index, end, subtree_end, kExtentKeptAside);
     } else {
-      keep_aside(node, index, subtree_end);
+      end_node(slot(index), rule_bits, index, end, subtree_end, extent_limit_);
     }
   }
 
@@ -148,6 +145,19 @@ class NodeStore {
   // growing the first block or adding one when the blocks end there.
   void enter_block(std::size_t index);
   void add_block();
+  // Sets the node's end and extent, the extent kept aside from `extent_limit`
+  // on. `rule_and_extent` holds the node's rule.
+  void end_node(PackedNode& node, std::uint32_t rule_and_extent, std::uint32_t index,
+                std::uint32_t end, std::uint32_t subtree_end, std::size_t extent_limit) {
+    node.end = end;
+    // A subtree end before the node wraps to a huge extent and is kept aside.
+    const std::uint32_t extent = subtree_end - index;
+    if (extent < extent_limit) [[likely]] {
+      node.rule_and_extent = with_extent(rule_and_extent, extent);
+    } else {
+      keep_aside(node, index, subtree_end);
+    }
+  }
   [[noreturn]] static void truncate_past_end();
   void keep_aside(PackedNode& node, std::uint32_t index, std::uint32_t subtree_end);
   std::uint32_t subtree_end_kept_aside(std::uint32_t index) const;
@@ -166,6 +176,10 @@ class NodeStore {
   // Where leaf() stops writing a node whole: current_limit_, or 0 when an
   // extent of 1 is kept aside too.
   std::size_t leaf_limit_ = 0;
+  // From where close() finds a node in the current block and keeps only the
+  // largest extents aside: current_base_, or past every index when a lower
+  // limit for extents is set.
+  std::size_t close_base_ = 0;
   std::vector<std::unique_ptr<PackedNode[]>> blocks_;
   std::vector<KeptAside> kept_aside_;
 };
