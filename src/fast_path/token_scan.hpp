@@ -73,6 +73,10 @@ class Text {
     if (!in_class(bytes_[at], kSkipStart)) {
       return at;
     }
+    // Most skips pass one space.
+    if (bytes_[at] == ' ' && !in_class(bytes_[at + 1], kSkipStart)) {
+      return at + 1;
+    }
     while (true) {
       const unsigned char byte = bytes_[at];
       if (in_class(byte, kBlank)) {
