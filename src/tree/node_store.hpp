@@ -16,6 +16,9 @@ namespace zavuro {
 // small input and grows to full size while it is alone). An extent too large
 // for its field (or one a hand-made tree gives that does not count forward) is
 // kept aside in a table of the subtree ends of such nodes, sorted by `seal()`.
+// Nodes are written into the current block, the one that holds the next index,
+// without the table of blocks; only a node closed in an older block, and a
+// truncation back across blocks, take the general way.
 class NodeStore {
  public:
   // 4096 nodes, 48 KiB: small enough that the unused end of the last block is
