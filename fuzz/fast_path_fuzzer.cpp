@@ -1,5 +1,6 @@
 // The hand-written recognizer against the grammar's engine: on every input,
-// from both entry rules, the same verdict and the same nodes; and a document
+// from both entry rules, the same verdict and the same nodes; the statement
+// reader gives the statements of the whole tree; and a document
 // built statement by statement as it reads them equals one built from the
 // whole tree.
 
@@ -19,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!disagreement.empty()) {
       fuzz::broken_law(disagreement);
     }
+  }
+  if (const std::string disagreement = zavuro::testing::statements_disagreement(text);
+      !disagreement.empty()) {
+    fuzz::broken_law(disagreement);
   }
   if (const std::string disagreement = zavuro::testing::streamed_build_disagreement(text);
       !disagreement.empty()) {

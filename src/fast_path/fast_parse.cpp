@@ -54,17 +54,25 @@ class Recognizer {
   ParseTree finish(std::string_view input) && { return std::move(nodes_).finish(input); }
 
  private:
-  std::uint32_t open(Rule rule, std::size_t start) {
-    return nodes_.open(rule, static_cast<std::uint32_t>(start));
+  // A node opened and not yet closed, with its rule, so that closing it
+  // need not read the rule back.
+  struct OpenNode {
+    std::uint32_t index;
+    Rule rule;
+  };
+  OpenNode open(Rule rule, std::size_t start) {
+    return OpenNode{nodes_.open(rule, static_cast<std::uint32_t>(start)), rule};
   }
-  void close(std::uint32_t node, std::size_t end) {
-    nodes_.close(node, static_cast<std::uint32_t>(end));
+  void close(OpenNode node, std::size_t end) {
+    nodes_.close(node.index, node.rule, static_cast<std::uint32_t>(end));
   }
-  void leaf(Rule rule, std::size_t start, std::size_t end) { close(open(rule, start), end); }
+  void leaf(Rule rule, std::size_t start, std::size_t end) {
+    nodes_.leaf(rule, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end));
+  }
 
   // Undoes a rule that opened `node` at `start`.
-  bool fail(std::uint32_t node, std::size_t start) {
-    nodes_.truncate(node);
+  bool fail(OpenNode node, std::size_t start) {
+    nodes_.truncate(node.index);
     at_ = start;
     return false;
   }
@@ -166,7 +174,7 @@ ZAVURO_FAST_INLINE bool Recognizer::quantity_number() {
     return true;
   }
   const std::size_t second_end = text_.run_end(first_end + 1, kDigit);
-  const std::uint32_t many = open(Rule::quantity_many, at_);
+  const OpenNode many = open(Rule::quantity_many, at_);
   leaf(Rule::quantity_single, at_, first_end);
   leaf(Rule::quantity_single, first_end + 1, second_end);
   close(many, second_end);
@@ -180,7 +188,7 @@ ZAVURO_FAST_INLINE bool Recognizer::quantity() {
     return false;
   }
   const std::size_t start = at_;
-  const std::uint32_t node = open(Rule::quantity, start);
+  const OpenNode node = open(Rule::quantity, start);
   if (!quantity_number() && !variable()) {
     return fail(node, start);
   }
@@ -224,7 +232,7 @@ ZAVURO_FAST_INLINE bool Recognizer::class_id_after(Rule department_rule, std::si
   if (text_.at(end) == 'L') {
     ++end;
   }
-  const std::uint32_t node = open(Rule::class_argument, start);
+  const OpenNode node = open(Rule::class_argument, start);
   leaf(department_rule, start, department_end);
   leaf(Rule::class_id, id, end);
   close(node, end);
@@ -236,7 +244,7 @@ ZAVURO_FAST_INLINE bool Recognizer::class_id_after(Rule department_rule, std::si
 ZAVURO_FAST_INLINE bool Recognizer::query_argument() {
   const unsigned char first = text_.at(at_);
   const std::size_t start = at_;
-  const std::uint32_t node = open(Rule::query_argument, start);
+  const OpenNode node = open(Rule::query_argument, start);
   bool matched = false;
   if (first == '"') {
     matched = string();
@@ -269,8 +277,8 @@ ZAVURO_FAST_INLINE bool Recognizer::call() {
 // The rest of an XYZ whose name is `name` and whose "(" is at `parenthesis`.
 bool Recognizer::call_arguments(QueryName name, std::size_t parenthesis) {
   const std::size_t start = at_;
-  const std::uint32_t node = open(Rule::XYZ, start);
-  const std::uint32_t name_node = open(Rule::query_name, start);
+  const OpenNode node = open(Rule::XYZ, start);
+  const OpenNode name_node = open(Rule::query_name, start);
   leaf(name.rule, start, name.end);
   close(name_node, name.end);
   at_ = parenthesis + 1;
@@ -302,7 +310,7 @@ ZAVURO_FAST_INLINE bool Recognizer::selector_single() {
     return false;
   }
   const std::size_t start = at_;
-  const std::uint32_t node = open(Rule::selector_single, start);
+  const OpenNode node = open(Rule::selector_single, start);
   bool matched = (first == 'S' || first == 'L') && nested_statement();
   if (stopped_) {
     return false;
@@ -317,7 +325,7 @@ ZAVURO_FAST_INLINE bool Recognizer::selector_single() {
 
 bool Recognizer::selector() {
   const std::size_t start = at_;
-  const std::uint32_t node = open(Rule::selector, start);
+  const OpenNode node = open(Rule::selector, start);
   if (!(text_.at(start) == '[' ? nested_selector_list() : selector_single())) {
     return fail(node, start);
   }
@@ -344,7 +352,7 @@ bool Recognizer::nested_statement() {
 // (select / limit) quantity from selector, the first word known to match.
 bool Recognizer::statement() {
   const std::size_t start = at_;
-  const std::uint32_t node = open(Rule::statement, start);
+  const OpenNode node = open(Rule::statement, start);
   if (!word(Rule::select, "SELECT")) {
     word(Rule::limit, "LIMIT");
   }
@@ -381,7 +389,7 @@ bool Recognizer::nested_selector_list() {
 // "[" selector_single ("," selector_single)* "]", the "[" known to match.
 bool Recognizer::selector_list() {
   const std::size_t start = at_;
-  const std::uint32_t node = open(Rule::selector_list, start);
+  const OpenNode node = open(Rule::selector_list, start);
   ++at_;
   skip();
   if (!selector_single()) {
@@ -413,7 +421,7 @@ bool Recognizer::special_statement() {
     return false;
   }
   const std::size_t start = at_;
-  const std::uint32_t node = open(Rule::special_statement, start);
+  const OpenNode node = open(Rule::special_statement, start);
   if (!nested_statement()) {
     return fail(node, start);
   }
@@ -442,7 +450,7 @@ bool Recognizer::special_statement() {
 bool Recognizer::var_value() {
   const unsigned char first = text_.at(at_);
   const std::size_t start = at_;
-  const std::uint32_t node = open(Rule::var_value, start);
+  const OpenNode node = open(Rule::var_value, start);
   bool matched = false;
   if (first == '[') {
     matched = nested_selector_list();
@@ -463,7 +471,7 @@ bool Recognizer::var_assign() {
     return false;
   }
   const std::size_t start = at_;
-  const std::uint32_t node = open(Rule::var_assign, start);
+  const OpenNode node = open(Rule::var_assign, start);
   if (!variable()) {
     return fail(node, start);
   }
@@ -484,7 +492,7 @@ bool Recognizer::extern_decl() {
     return false;
   }
   const std::size_t start = at_;
-  const std::uint32_t node = open(Rule::extern_decl, start);
+  const OpenNode node = open(Rule::extern_decl, start);
   at_ += 6;
   skip();
   if (!variable()) {
@@ -533,7 +541,7 @@ Recognizer::Step Recognizer::file_element() {
 }
 
 bool Recognizer::file() {
-  const std::uint32_t node = open(Rule::file, 0);
+  const OpenNode node = open(Rule::file, 0);
   Step step = Step::statement;
   while ((step = file_element()) == Step::statement) {
   }
@@ -555,6 +563,8 @@ Recognizer::Step Recognizer::next_statement(std::string_view input,
   const Step step = file_element();
   if (step == Step::statement) {
     statement.emplace(std::move(nodes_).finish(input));
+    // Statements after this one start here at the earliest.
+    text_.drop_before(at_);
   }
   return step;
 }

@@ -18,22 +18,19 @@ namespace zavuro::fast_path {
 // no plain character of a string or comment and matches no literal, so every
 // scan stops at the end without comparing positions with the size; the
 // padding is longer than any lookahead (the longest keyword) past the end.
+// A reader that has gone far enough may drop the copy of the bytes before it.
 class Text {
  public:
   static constexpr std::size_t kPadding = 16;
 
-  explicit Text(std::string_view input)
-      : bytes_(std::make_unique_for_overwrite<unsigned char[]>(input.size() + kPadding)),
-        size_(input.size()) {
-    // In pieces that memcpy moves with vector instructions; a single large
-    // copy may be done as a string instruction, which valgrind counts byte
-    // by byte.
-    constexpr std::size_t kPiece = 1024;
-    for (std::size_t start = 0; start < input.size(); start += kPiece) {
-      std::memcpy(bytes_.get() + start, input.data() + start,
-                  std::min(kPiece, input.size() - start));
+  explicit Text(std::string_view input) : input_(input), size_(input.size()) { copy_from(0); }
+
+  // Frees the copy of the bytes before `start` when they are most of it: no
+  // position before `start` is read after this.
+  void drop_before(std::size_t start) {
+    if (start - copy_start_ >= kLeastDropped && start - copy_start_ >= size_ - start) {
+      copy_from(start);
     }
-    std::memset(bytes_.get() + input.size(), 0xFF, kPadding);
   }
 
   std::size_t size() const { return size_; }
@@ -44,11 +41,11 @@ class Text {
   bool in(std::size_t at, std::uint8_t classes) const { return in_class(bytes_[at], classes); }
 
   bool starts_with(std::size_t at, std::string_view word) const {
-    return std::memcmp(bytes_.get() + at, word.data(), word.size()) == 0;
+    return std::memcmp(bytes_ + at, word.data(), word.size()) == 0;
   }
 
   std::string_view view(std::size_t start, std::size_t end) const {
-    return {reinterpret_cast<const char*>(bytes_.get() + start), end - start};
+    return {reinterpret_cast<const char*>(bytes_ + start), end - start};
   }
 
   // The end of the run of bytes of `classes` from `at` on.
@@ -75,6 +72,10 @@ class Text {
   std::size_t skip_blanks_and_comments(std::size_t at) const {
     if (!in_class(bytes_[at], kSkipStart)) {
       return at;
+    }
+    // Most skips pass one space.
+    if (bytes_[at] == ' ' && !in_class(bytes_[at + 1], kSkipStart)) {
+      return at + 1;
     }
     while (true) {
       const unsigned char byte = bytes_[at];
@@ -135,7 +136,7 @@ class Text {
       constexpr std::uint64_t kTops = 0x8080808080808080;
       while (true) {
         std::uint64_t word;
-        std::memcpy(&word, bytes_.get() + at, sizeof word);
+        std::memcpy(&word, bytes_ + at, sizeof word);
         const std::uint64_t line_feeds = word ^ (kOnes * '\n');
         const std::uint64_t stops = (word | ((line_feeds - kOnes) & ~line_feeds)) & kTops;
         if (stops != 0) {
@@ -153,8 +154,34 @@ class Text {
     return std::min(utf8_length(bytes_[at]), size_ - at);
   }
 
-  std::unique_ptr<unsigned char[]> bytes_;
+  // At least this many bytes are dropped at once, so that the bytes copied
+  // again stay few.
+  static constexpr std::size_t kLeastDropped = 64 * 1024;
+
+  void copy_from(std::size_t start) {
+    const std::size_t length = size_ - start;
+    auto copy = std::make_unique_for_overwrite<unsigned char[]>(length + kPadding);
+    // In pieces that memcpy moves with vector instructions; a single large
+    // copy may be done as a string instruction, which valgrind counts byte
+    // by byte.
+    constexpr std::size_t kPiece = 1024;
+    for (std::size_t done = 0; done < length; done += kPiece) {
+      std::memcpy(copy.get() + done, input_.data() + start + done, std::min(kPiece, length - done));
+    }
+    std::memset(copy.get() + length, 0xFF, kPadding);
+    copy_ = std::move(copy);
+    copy_start_ = start;
+    // Position p is at bytes_[p]: the copy's address less its start, in
+    // integers, since the pointer would lie before the copy.
+    bytes_ = reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(copy_.get()) -
+                                                    start);
+  }
+
+  std::string_view input_;
   std::size_t size_;
+  std::unique_ptr<unsigned char[]> copy_;
+  std::size_t copy_start_ = 0;
+  const unsigned char* bytes_ = nullptr;
 };
 
 }  // namespace zavuro::fast_path

@@ -6,18 +6,43 @@
 #include "base/internal_fault.hpp"
 
 namespace zavuro {
+namespace {
+
+// Above every node index.
+constexpr std::size_t kEveryIndexBelow = std::numeric_limits<std::size_t>::max();
+
+}  // namespace
 
 NodeStore::Layout NodeStore::layout_for(std::size_t input_size) {
-  // Realistic documents yield one node per four to six bytes.
-  const std::size_t likely_nodes = std::min<std::size_t>(input_size / 4 + 16, kBlockSize);
+  // Realistic documents yield about one node per two bytes.
+  const std::size_t likely_nodes = std::min<std::size_t>(input_size / 2 + 16, kBlockSize);
   return Layout{static_cast<std::uint32_t>(likely_nodes)};
+}
+
+void NodeStore::enter_block(std::size_t index) {
+  if (index == capacity_) {
+    add_block();
+  }
+  const std::size_t block = index >> kBlockShift;
+  current_base_ = block << kBlockShift;
+  current_origin_ =
+      reinterpret_cast<std::uintptr_t>(blocks_[block].get()) - current_base_ * sizeof(PackedNode);
+  current_limit_ = std::min<std::size_t>(current_base_ + kBlockSize, capacity_);
+  leaf_limit_ = extent_limit_ > 1 ? current_limit_ : 0;
+  close_base_ = extent_limit_ == kExtentKeptAside ? current_base_ : kEveryIndexBelow;
 }
 
 void NodeStore::add_block() {
   if (blocks_.size() == 1 && capacity_ < kBlockSize) {
     const std::size_t room = std::min<std::size_t>(capacity_ * 2, kBlockSize);
     auto grown = std::make_unique_for_overwrite<PackedNode[]>(room);
-    std::copy_n(blocks_[0].get(), size_, grown.get());
+    // In pieces that memcpy moves with vector instructions; a single large
+    // copy may be done as a string instruction, which valgrind counts byte
+    // by byte.
+    constexpr std::size_t kPiece = 64;
+    for (std::size_t start = 0; start < size_; start += kPiece) {
+      std::copy_n(blocks_[0].get() + start, std::min(kPiece, size_ - start), grown.get() + start);
+    }
     blocks_[0] = std::move(grown);
     capacity_ = room;
     return;
@@ -27,7 +52,7 @@ void NodeStore::add_block() {
     throw InternalFault("parse tree has more nodes than 32-bit indices can address");
   }
   const std::size_t room =
-      blocks_.empty() ? std::max<std::uint32_t>(first_block_size_, 1) : kBlockSize;
+      blocks_.empty() ? std::max<std::size_t>(first_block_size_, 1) : kBlockSize;
   blocks_.push_back(std::make_unique_for_overwrite<PackedNode[]>(room));
   capacity_ += room;
 }
@@ -64,6 +89,13 @@ void NodeStore::seal() {
     blocks_.shrink_to_fit();
     capacity_ = used_blocks << kBlockShift;
   }
+  // The current block may be gone; the next open() or truncate() finds its
+  // block again.
+  current_origin_ = 0;
+  current_base_ = size_;
+  current_limit_ = size_;
+  leaf_limit_ = 0;
+  close_base_ = kEveryIndexBelow;
 }
 
 std::uint32_t NodeStore::subtree_end_kept_aside(std::uint32_t index) const {

@@ -28,9 +28,18 @@ class TreeBuilder {
   // A new node for `rule` starting at `start`; its index.
   std::uint32_t open(Rule rule, std::uint32_t start) { return nodes_.open(rule, start); }
 
+  // A node for `rule` from `start` to `end` without children.
+  void leaf(Rule rule, std::uint32_t start, std::uint32_t end) { nodes_.leaf(rule, start, end); }
+
   // Ends the node at `index` at `end`; its subtree is every node opened since.
   void close(std::uint32_t index, std::uint32_t end) {
     nodes_.close(index, end, static_cast<std::uint32_t>(nodes_.size()));
+  }
+
+  // The same for a node known to have been opened for `rule`, which spares
+  // reading the rule back.
+  void close(std::uint32_t index, Rule rule, std::uint32_t end) {
+    nodes_.close(index, rule, end, static_cast<std::uint32_t>(nodes_.size()));
   }
 
   // Drops the nodes from `count` on.

@@ -66,8 +66,8 @@ inline std::string explanation_disagreement(std::string_view input) {
   const std::optional<GrammarError> expected = engine_file_error(input);
   const auto actual = parse(Rule::file, input);
   if (actual.has_value() != !expected.has_value()) {
-    return std::string("file: parse ") + (actual ? "accepts" : "refuses") +
-           " what the engine " + (expected ? "refuses" : "accepts");
+    return std::string("file: parse ") + (actual ? "accepts" : "refuses") + " what the engine " +
+           (expected ? "refuses" : "accepts");
   }
   if (expected && !(actual.error() == *expected)) {
     const auto describe = [](const GrammarError& error) {
@@ -125,6 +125,45 @@ inline std::string fast_path_disagreement(Rule entry, std::string_view input) {
       return std::string(rule_name(entry)) + ": node " + std::to_string(index) + " is " +
              describe(actual, index) + ", the engine's " + describe(expected, index);
     }
+  }
+  return {};
+}
+
+// The statement reader gives the children of the file node that
+// fast_parse_file builds, but its end of input, and refuses where it does.
+// Empty when it does, else what differs.
+inline std::string statements_disagreement(std::string_view input) {
+  const auto whole = fast_path::fast_parse_file(input);
+  fast_path::FileStatements statements(input);
+  std::vector<FlatNode> read;
+  while (const ParseTree* statement = statements.next()) {
+    for (FlatNode node : flat_nodes(*statement)) {
+      ++node.depth;
+      read.push_back(node);
+    }
+  }
+  if (statements.refused() != !whole.has_value()) {
+    return std::string("the statement reader ") + (statements.refused() ? "refuses" : "accepts") +
+           " what fast_parse_file " + (whole ? "accepts" : "refuses");
+  }
+  if (!whole) {
+    const fast_path::FileRefusal refusal = statements.refusal();
+    const fast_path::FileRefusal expected = whole.error();
+    if (refusal.decided != expected.decided || refusal.resume.offset != expected.resume.offset ||
+        refusal.resume.after_externs != expected.resume.after_externs) {
+      return "the statement reader refuses at " + std::to_string(refusal.resume.offset) +
+             ", fast_parse_file at " + std::to_string(expected.resume.offset);
+    }
+    return {};
+  }
+  std::vector<FlatNode> expected;
+  for (const FlatNode& node : flat_nodes(*whole)) {
+    if (node.depth > 1 && !(node.depth == 2 && node.rule == Rule::EOI)) {
+      expected.push_back(node);
+    }
+  }
+  if (read != expected) {
+    return "the statement reader's nodes differ from fast_parse_file's";
   }
   return {};
 }

@@ -13,9 +13,9 @@
 #include "base/nesting_limit.hpp"
 #include "document_generator.hpp"
 #include "fast_path_law.hpp"
-#include "streamed_build_law.hpp"
 #include "stack/enough_stack.hpp"
 #include "stack/thread_with_stack.hpp"
+#include "streamed_build_law.hpp"
 #include "tree/rule.hpp"
 
 // The hand-written recognizer against the grammar's engine: the same verdict
@@ -29,6 +29,7 @@ using testing::DocumentGenerator;
 using testing::DocumentShape;
 using testing::explanation_disagreement;
 using testing::fast_path_disagreement;
+using testing::statements_disagreement;
 using testing::streamed_build_disagreement;
 
 std::string repeated(std::string_view piece, std::size_t count) {
@@ -39,10 +40,12 @@ std::string repeated(std::string_view piece, std::size_t count) {
   return text;
 }
 
-// Both entry rules on the input, and var_value on one of its suffixes.
+// Both entry rules on the input, the statement reader, and var_value on one of
+// its suffixes.
 void expect_law(std::string_view input, std::mt19937& random) {
   EXPECT_EQ(fast_path_disagreement(Rule::file, input), "") << "[" << input << "]";
   EXPECT_EQ(streamed_build_disagreement(input), "") << "[" << input << "]";
+  EXPECT_EQ(statements_disagreement(input), "") << "[" << input << "]";
   EXPECT_EQ(fast_path_disagreement(Rule::var_value, input), "") << "[" << input << "]";
   const std::size_t from = std::uniform_int_distribution<std::size_t>(0, input.size())(random);
   EXPECT_EQ(fast_path_disagreement(Rule::var_value, input.substr(from)), "")
@@ -203,6 +206,37 @@ TEST(FastPath, AgreesWithTheEngineAroundTheNestingLimit) {
   // would have failed the text anyway.
   const std::string too_deep = repeated("SELECT 1 FROM ", limit + 1) + "$a : ;";
   EXPECT_EQ(fast_path_disagreement(Rule::file, too_deep), "");
+}
+
+// Documents long enough that the statement reader lets go of what it has
+// read, several times, and damaged in their last part, where it reads the
+// rest only: up to the end in a string or comment, a refusal there, or a last
+// statement that runs on past the end.
+TEST(FastPath, AgreesWithTheEngineOnLongDocumentsDamagedNearTheirEnd) {
+  std::mt19937 random(43);
+  DocumentGenerator generator(19, DocumentShape{});
+  std::string document;
+  while (document.size() < 600'000) {
+    const std::string piece = generator.document();
+    if (piece.find("extern") == std::string::npos) {
+      document += piece + "\n";
+    }
+  }
+  const std::string endings[] = {"",
+                                 "\n",
+                                 "$z = \"unterminated",
+                                 "// to the end",
+                                 "$z = ;",
+                                 "SELECT 1 FROM [CLASS(MATH 1010), $z",
+                                 "$z = MATH 1010"};
+  ASSERT_TRUE(fast_path::fast_parse(Rule::file, document).has_value());
+  for (const std::string& ending : endings) {
+    expect_law(document + ending, random);
+  }
+  for (int copy = 0; copy < 4; ++copy) {
+    const std::size_t keep = document.size() - 200;
+    expect_law(document.substr(0, keep) + damaged(document.substr(keep), random), random);
+  }
 }
 
 // A refused document is explained from the statement where the fast path
