@@ -8,6 +8,7 @@
 #include "fast_path/fast_parse.hpp"
 #include "grammar/parser.hpp"
 #include "parser/builders.hpp"
+#include "parser/last_appearances.hpp"
 #include "parser/statement_builder.hpp"
 #include "stack/enough_stack.hpp"
 
@@ -58,7 +59,8 @@ std::expected<QORQueryFile, QORError> build_from_tree(std::string_view text,
 }
 
 // Each statement is built as the recognizer reads it and its tree dropped, so
-// a build never holds the whole tree. A syntax error anywhere outranks the
+// a build never holds the whole tree, and a binding is dropped after the last
+// statement that can read it. A syntax error anywhere outranks the
 // first failed statement, so after one the rest is only read.
 std::expected<QORQueryFile, QORError> build_document(std::string_view text,
                                                      ExternalValues externals,
@@ -71,13 +73,17 @@ std::expected<QORQueryFile, QORError> build_document(std::string_view text,
   fast_path::FileStatements statements(text);
   {
     StatementBuilder builder(std::move(externals), input_size, minimum_expansion_limit);
+    LastAppearances appearances(text);
     QORQueryFile document;
     std::optional<QORError> failed;
     while (const ParseTree* statement = statements.next()) {
       if (!failed) {
-        if (auto built = builder.build(*statement->top_level().begin(), document); !built) {
+        const ParseNode node = *statement->top_level().begin();
+        if (auto built = builder.build(node, document); !built) {
           failed = std::move(built.error());
         }
+        appearances.for_each_ending_before(node.end(),
+                                           [&](std::string_view name) { builder.forget(name); });
       }
     }
     if (!statements.refused()) {
