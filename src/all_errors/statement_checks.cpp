@@ -10,8 +10,8 @@
 #include "all_errors/error_relocation.hpp"
 #include "all_errors/statement_spans.hpp"
 #include "base/internal_fault.hpp"
-#include "tree/parse_tree.hpp"
 #include "parser/statement_builder.hpp"
+#include "tree/parse_tree.hpp"
 
 namespace zavuro {
 namespace {

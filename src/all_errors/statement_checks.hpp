@@ -7,10 +7,10 @@
 
 #include "all_errors/all_errors.hpp"
 #include "all_errors/statement_spans.hpp"
-#include "tree/rule.hpp"
 #include "parser/build_context.hpp"
 #include "parser/error.hpp"
 #include "parser/pipeline.hpp"
+#include "tree/rule.hpp"
 
 namespace zavuro {
 

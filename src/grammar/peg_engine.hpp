@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tree/parse_tree.hpp"
-#include "tree/tree_builder.hpp"
 #include "grammar/parser.hpp"
+#include "tree/parse_tree.hpp"
 #include "tree/rule.hpp"
+#include "tree/tree_builder.hpp"
 
 // Combinators and rule invocation are folded into the rule functions that use
 // them, also in unoptimised builds, so that each level of nesting costs only
@@ -321,9 +321,7 @@ class Engine {
     return nodes_.open(rule, position_);
   }
 
-  ZAVURO_PEG_INLINE void close_node(std::uint32_t index) {
-    nodes_.close(index, position_);
-  }
+  ZAVURO_PEG_INLINE void close_node(std::uint32_t index) { nodes_.close(index, position_); }
 
   static constexpr std::size_t kMaxNodes = std::numeric_limits<std::uint32_t>::max();
   [[noreturn]] static void too_many_nodes();

@@ -11,8 +11,8 @@
 #include "base/internal_fault.hpp"
 #include "grammar/parser.hpp"
 #include "json/json_output.hpp"
-#include "json/json_writer.hpp"
 #include "json/json_scalars.hpp"
+#include "json/json_writer.hpp"
 #include "stack/enough_stack.hpp"
 
 namespace zavuro {

@@ -2,9 +2,9 @@
 
 #include <expected>
 
-#include "tree/parse_tree.hpp"
 #include "parser/error.hpp"
 #include "parser/model.hpp"
+#include "tree/parse_tree.hpp"
 
 namespace zavuro {
 

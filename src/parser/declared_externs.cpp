@@ -1,9 +1,9 @@
 #include "parser/declared_externs.hpp"
 
-#include "tree/parse_tree.hpp"
 #include "parser/child_cursor.hpp"
 #include "parser/pipeline.hpp"
 #include "stack/enough_stack.hpp"
+#include "tree/parse_tree.hpp"
 
 namespace zavuro {
 namespace {

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "tree/parse_tree.hpp"
 #include "grammar/parser.hpp"
+#include "tree/parse_tree.hpp"
 #include "tree/rule.hpp"
 
 namespace zavuro {

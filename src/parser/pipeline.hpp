@@ -6,9 +6,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "tree/parse_tree.hpp"
 #include "parser/error.hpp"
 #include "parser/model.hpp"
+#include "tree/parse_tree.hpp"
 
 namespace zavuro {
 

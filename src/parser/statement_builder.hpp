@@ -4,12 +4,12 @@
 #include <expected>
 #include <string_view>
 
-#include "tree/parse_tree.hpp"
 #include "parser/build_context.hpp"
 #include "parser/error.hpp"
 #include "parser/model.hpp"
 #include "parser/pipeline.hpp"
 #include "parser/variable_table.hpp"
+#include "tree/parse_tree.hpp"
 
 namespace zavuro {
 

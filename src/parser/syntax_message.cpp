@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "tree/rule.hpp"
 #include "parser/error.hpp"
+#include "tree/rule.hpp"
 
 namespace zavuro {
 namespace {

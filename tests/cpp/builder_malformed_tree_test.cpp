@@ -6,8 +6,8 @@
 
 #include "base/internal_fault.hpp"
 #include "error_chain_description.hpp"
-#include "tree/parse_tree.hpp"
 #include "parser/builders.hpp"
+#include "tree/parse_tree.hpp"
 
 // The grammar never produces these trees; the builders still answer them with
 // their guard errors or internal faults, whose texts are fixed.

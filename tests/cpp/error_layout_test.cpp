@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "tree/parse_tree.hpp"
 #include "grammar/parser.hpp"
 #include "parser/error.hpp"
+#include "tree/parse_tree.hpp"
 
 namespace zavuro {
 namespace {

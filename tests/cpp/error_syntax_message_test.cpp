@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tree/rule.hpp"
 #include "parser/error.hpp"
+#include "tree/rule.hpp"
 
 namespace zavuro {
 namespace {

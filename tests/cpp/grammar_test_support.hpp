@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "tree/parse_tree.hpp"
 #include "grammar/parser.hpp"
+#include "tree/parse_tree.hpp"
 #include "tree/rule.hpp"
 
 namespace zavuro {

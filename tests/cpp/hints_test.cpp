@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "grammar/parser.hpp"
-#include "tree/rule.hpp"
 #include "hints/hint.hpp"
 #include "hints/plain_words.hpp"
 #include "parser/pipeline.hpp"
+#include "tree/rule.hpp"
 
 namespace zavuro {
 namespace {

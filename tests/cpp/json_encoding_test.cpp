@@ -56,7 +56,7 @@ TEST(JsonScalars, StringsEscapeLikeTheWriterWhereverTheByteStands) {
 }
 
 TEST(JsonScalars, CodesWriteLikeStrings) {
-  const std::vector<std::string> codes = {"",  "A",  "CS",     "C&I",   "MATH", "A\"",
+  const std::vector<std::string> codes = {"",   "A",  "CS",    "C&I",   "MATH",    "A\"",
                                           "\\", "\t", "A\x01", "ZZZ\"", "\xc3\xa9"};
   for (const std::string& code : codes) {
     std::array<char, 4> bytes{};
@@ -90,9 +90,8 @@ void expect_consistent_encodings(const QORQueryFile& file) {
 // Texts that grow sixfold and deep indentation outgrow the first guess at
 // the size.
 TEST(DocumentJsonEncoding, OutgrowingTheExpectedSize) {
-  expect_consistent_encodings(
-      single_requirement_file(select_query(Quantity{Single{1}}, {Selector{Tag{"t"}}}),
-                              std::string(20000, '\x01'), 3));
+  expect_consistent_encodings(single_requirement_file(
+      select_query(Quantity{Single{1}}, {Selector{Tag{"t"}}}), std::string(20000, '\x01'), 3));
   expect_consistent_encodings(nested_query_file(kMaxNestingDepth));
   QORQuery many = select_query(Quantity{Many{0, 65535}}, {});
   for (int i = 0; i < 2000; ++i) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/internal_fault.hpp"
-#include "tree/parse_tree.hpp"
 #include "parser/token_conversions.hpp"
+#include "tree/parse_tree.hpp"
 
 namespace zavuro {
 namespace {
