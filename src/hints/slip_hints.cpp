@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/suggestions.hpp"
+#include "hints/department_hint.hpp"
 #include "hints/hint.hpp"
 #include "hints/plain_words.hpp"
 #include "hints/syntax_failure.hpp"
@@ -177,6 +178,56 @@ std::optional<Hint> keyword_hint(const Slip& slip) {
   return Hint{std::move(message), place_at(slip.text, at_failure->start)};
 }
 
+// The keyword `word` is in the wrong case, if it is one.
+std::optional<std::string_view> keyword_in_wrong_case(std::string_view word) {
+  for (std::string_view keyword : {"SELECT", "LIMIT", "FROM"}) {
+    if (word != keyword && upper_case(word) == keyword) {
+      return keyword;
+    }
+  }
+  return std::nullopt;
+}
+
+// Every keyword of the failing statement in the wrong case at once, as in a
+// statement written all in small letters: with each of them in capitals the
+// statement parses. Points at the first of them.
+std::optional<Hint> keywords_case_hint(const Slip& slip) {
+  std::vector<const Token*> words;
+  std::vector<std::string_view> keywords;
+  for (std::size_t i = slip.statement_token;
+       i < slip.tokens.size() && !is_other(slip.text, slip.tokens[i], ';'); ++i) {
+    const Token& token = slip.tokens[i];
+    const std::optional<std::string_view> keyword =
+        token.kind == Kind::Word ? keyword_in_wrong_case(token.text(slip.text)) : std::nullopt;
+    if (!keyword) {
+      continue;
+    }
+    words.push_back(&token);
+    if (std::ranges::find(keywords, *keyword) == keywords.end()) {
+      keywords.push_back(*keyword);
+    }
+  }
+  if (words.empty()) {
+    return std::nullopt;
+  }
+  const std::size_t start = words.front()->start;
+  const std::size_t stop = words.back()->end;
+  std::string repaired(slip.text.substr(start, stop - start));
+  for (const Token* word : words) {
+    repaired.replace(word->start - start, word->end - word->start,
+                     upper_case(word->text(slip.text)));
+  }
+  if (!repair_works(slip, start, stop, repaired, stop)) {
+    return std::nullopt;
+  }
+  std::string message = "keywords are upper case: write ";
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    message.append(i == 0 ? "" : i + 1 == keywords.size() ? " and " : ", ");
+    message.append("`").append(keywords[i]).append("`");
+  }
+  return Hint{std::move(message), place_at(slip.text, start)};
+}
+
 // A department code followed by a number of other than four digits, in the
 // failing statement; with four digits there the statement parses.
 std::optional<Hint> class_number_hint(const Slip& slip) {
@@ -271,6 +322,9 @@ std::optional<Hint> hint_with_failure(std::string_view text, const QORError& err
   if (std::optional<TextPlace> number = too_large_number_place(text, error)) {
     return Hint{"numbers in QOR go up to 65535", number};
   }
+  if (std::optional<Hint> department = department_shape_hint(text, error)) {
+    return department;
+  }
   if (text.size() > kLargestHintedText || !failure) {
     return std::nullopt;
   }
@@ -281,7 +335,7 @@ std::optional<Hint> hint_with_failure(std::string_view text, const QORError& err
     slip.statements_before = statements_before(text, slip.tokens, slip.statement_token);
   }
   for (auto* slip_hint : {byte_order_mark_hint, unterminated_string_hint, keyword_hint,
-                          class_number_hint, missing_semicolon_hint}) {
+                          class_number_hint, missing_semicolon_hint, keywords_case_hint}) {
     if (std::optional<Hint> hint = slip_hint(slip)) {
       return hint;
     }

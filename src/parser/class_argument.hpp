@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <string_view>
 
 #include "parser/error.hpp"
 #include "parser/model.hpp"
@@ -9,6 +10,10 @@
 namespace zavuro {
 
 // A `class_argument` node to a checked course reference.
+// The message of a department code of other than 3 or 4 capitals.
+inline constexpr std::string_view kDepartmentShapeMessage =
+    "departments must be 3-4 uppercase ASCII character symbols";
+
 std::expected<Class, QORError> build_class_argument(const ParseNode& node);
 
 }  // namespace zavuro
