@@ -53,7 +53,8 @@ std::optional<Hint> department_shape_hint(std::string_view text, const QORError&
       diagnostic->start > *diagnostic->end) {
     return std::nullopt;
   }
-  const std::string_view code = text.substr(diagnostic->start, *diagnostic->end - diagnostic->start);
+  const std::string_view code =
+      text.substr(diagnostic->start, *diagnostic->end - diagnostic->start);
   std::vector<std::string_view> near;
   for (std::string_view department : ZORV_DEPARTMENTS_LIST()) {
     if (one_edit_apart(code, department)) {

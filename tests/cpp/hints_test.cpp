@@ -137,17 +137,18 @@ TEST(HintFor, CommonSlipsPointAtTheSlip) {
        1, 1},
       // A statement all in small letters, at the start, later, nested; each
       // keyword is named once.
-      {"select 1 from CLASS(MATH 1210) : \"x\";", "keywords are upper case: write `SELECT` and `FROM`",
-       1, 1},
+      {"select 1 from CLASS(MATH 1210) : \"x\";",
+       "keywords are upper case: write `SELECT` and `FROM`", 1, 1},
       {"SELECT 1 FROM MATH 1234 : \"x\";\n\nselect 1 from MATH 1234 : \"y\";",
        "keywords are upper case: write `SELECT` and `FROM`", 3, 1},
-      {"limit 1 from CLASS(MATH 1210) : \"x\";", "keywords are upper case: write `LIMIT` and `FROM`", 1, 1},
+      {"limit 1 from CLASS(MATH 1210) : \"x\";",
+       "keywords are upper case: write `LIMIT` and `FROM`", 1, 1},
       {"$a = 1;\nLimit 1 From [select 1 from MATH 1234, MATH 2000] : \"x\";",
        "keywords are upper case: write `LIMIT`, `FROM` and `SELECT`", 2, 1},
       {"SELECT 1 FROM [select 1 from MATH 1234] : \"x\";",
        "keywords are upper case: write `SELECT` and `FROM`", 1, 16},
-      {"SELECT 1 FROM [SELECT 1 from MATH 1234] : \"x\";",
-       "keywords are upper case: write `FROM`", 1, 25},
+      {"SELECT 1 FROM [SELECT 1 from MATH 1234] : \"x\";", "keywords are upper case: write `FROM`",
+       1, 25},
       // A department code of the wrong length one letter from the catalog's.
       {"SELECT 1 FROM CLASS(GEOLL 1210) : \"x\";",
        "`GEOLL` is not a department; did you mean `GEOL`?", 1, 21},
