@@ -124,3 +124,12 @@ def audit(
         raise TypeError("argument 'share': '{}' object cannot be cast as 'bool'".format(type(share).__qualname__))
     outputs = _audit.audit(document_text, document_is_json, externals, record_text, catalog_text, share)
     return AuditResult(*outputs)
+
+
+if __name__ == "__main__":
+    # ``python -m vazazade.audit ARGS...`` is ``qor audit ARGS...``.
+    import sys
+
+    from vazazade.__main__ import main
+
+    sys.exit(main(["audit", *sys.argv[1:]]))
