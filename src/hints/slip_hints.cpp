@@ -9,6 +9,7 @@
 #include "hints/plain_words.hpp"
 #include "hints/syntax_failure.hpp"
 #include "hints/text_scan.hpp"
+#include "zorv_departments/departments.hpp"
 
 namespace zavuro {
 namespace {
@@ -228,6 +229,31 @@ std::optional<Hint> keywords_case_hint(const Slip& slip) {
   return Hint{std::move(message), place_at(slip.text, start)};
 }
 
+// A catalog department code not all in capitals, before a class number, in
+// the failing statement (`Math 1210`): in capitals the statement parses.
+std::optional<Hint> department_case_hint(const Slip& slip) {
+  std::size_t repairs = 0;
+  for (std::size_t i = slip.statement_token; i + 1 < slip.tokens.size() && repairs < kMostRepairs &&
+                                             !is_other(slip.text, slip.tokens[i], ';');
+       ++i) {
+    const Token& word = slip.tokens[i];
+    if (word.kind != Kind::Word || slip.tokens[i + 1].kind != Kind::Number) {
+      continue;
+    }
+    const std::string code = upper_case(word.text(slip.text));
+    if (code == word.text(slip.text) || !is_known_department(code)) {
+      continue;
+    }
+    ++repairs;
+    if (repair_works(slip, word.start, word.end, code, word.end)) {
+      std::string message = "department codes are upper case: write `";
+      message.append(code).append("`");
+      return Hint{std::move(message), place_at(slip.text, word.start)};
+    }
+  }
+  return std::nullopt;
+}
+
 // A department code followed by a number of other than four digits, in the
 // failing statement; with four digits there the statement parses.
 std::optional<Hint> class_number_hint(const Slip& slip) {
@@ -334,8 +360,9 @@ std::optional<Hint> hint_with_failure(std::string_view text, const QORError& err
     slip.statement_begin = slip.tokens[slip.statement_token - 1].end;
     slip.statements_before = statements_before(text, slip.tokens, slip.statement_token);
   }
-  for (auto* slip_hint : {byte_order_mark_hint, unterminated_string_hint, keyword_hint,
-                          class_number_hint, missing_semicolon_hint, keywords_case_hint}) {
+  for (auto* slip_hint :
+       {byte_order_mark_hint, unterminated_string_hint, keyword_hint, class_number_hint,
+        missing_semicolon_hint, keywords_case_hint, department_case_hint}) {
     if (std::optional<Hint> hint = slip_hint(slip)) {
       return hint;
     }

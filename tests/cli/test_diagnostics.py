@@ -65,6 +65,12 @@ SLIPS = [
         id="a department code of five letters",
     ),
     pytest.param(
+        'SELECT 1 FROM CLASS(Math 1210) : "Calculus I";\n',
+        ["1:23: expected class id (4-digit int)",
+         "1:21: help: department codes are upper case: write `MATH`"],
+        id="a department code in small letters",
+    ),
+    pytest.param(
         'SELECT 1 FROM MATH 1234 : "x";\nSELCT 1 FROM MATH 1234 : "y";\n',
         ["2:1: expected EOI, variable, or statement",
          "2:1: help: `SELCT` is not a keyword; did you mean `SELECT`?"],

@@ -149,6 +149,11 @@ TEST(HintFor, CommonSlipsPointAtTheSlip) {
        "keywords are upper case: write `SELECT` and `FROM`", 1, 16},
       {"SELECT 1 FROM [SELECT 1 from MATH 1234] : \"x\";", "keywords are upper case: write `FROM`",
        1, 25},
+      // A catalog department code not in capitals.
+      {"SELECT 1 FROM CLASS(Math 1210) : \"x\";", "department codes are upper case: write `MATH`",
+       1, 21},
+      {"SELECT 1 FROM [MATH 1000, RANGE(geol 1000, GEOL 2000)] : \"x\";",
+       "department codes are upper case: write `GEOL`", 1, 33},
       // A department code of the wrong length one letter from the catalog's.
       {"SELECT 1 FROM CLASS(GEOLL 1210) : \"x\";",
        "`GEOLL` is not a department; did you mean `GEOL`?", 1, 21},
@@ -202,6 +207,10 @@ TEST(HintFor, NoHintWithoutClearEvidence) {
            // Keywords in small letters with another fault in the statement.
            "select 1 from MATH 1234 \"x\";",
            "select 1 form MATH 1234 : \"x\";",
+           // A code in small letters that is not in the catalog, or with a
+           // class number that is not four digits either.
+           "SELECT 1 FROM CLASS(Qqq 1210) : \"x\";",
+           "SELECT 1 FROM CLASS(Math 121) : \"x\";",
            // A department code of the wrong length with no catalog code near.
            "SELECT 1 FROM CLASS(QQQQQ 1210) : \"x\";",
            "SELECT 1 FROM CLASS(GEOLLL 1210) : \"x\";",
