@@ -9,11 +9,11 @@
 
 namespace zavuro {
 
-// A `class_argument` node to a checked course reference.
 // The message of a department code of other than 3 or 4 capitals.
 inline constexpr std::string_view kDepartmentShapeMessage =
     "departments must be 3-4 uppercase ASCII character symbols";
 
+// A `class_argument` node to a checked course reference.
 std::expected<Class, QORError> build_class_argument(const ParseNode& node);
 
 }  // namespace zavuro

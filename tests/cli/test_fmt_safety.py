@@ -33,9 +33,9 @@ def reachable_by_all(directory):
 
 @pytest.fixture(scope="module")
 def nobody_area():
-    """A folder nobody may reach, holding a copy of qor, for the runs made as
-    nobody: the installed qor may lie in a private folder (a clone in a home
-    directory), and so may the temporary folder."""
+    """A folder that the user nobody can reach, holding a copy of qor, for the
+    runs made as nobody: the installed qor may lie in a private folder (a
+    clone in a home directory), and so may the temporary folder."""
     for parent in dict.fromkeys([tempfile.gettempdir(), "/tmp", "/var/tmp", "/dev/shm"]):
         if os.path.isdir(parent) and reachable_by_all(Path(parent).resolve()):
             break
