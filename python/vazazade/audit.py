@@ -127,9 +127,10 @@ def audit(
 
 
 if __name__ == "__main__":
-    # ``python -m vazazade.audit ARGS...`` is ``qor audit ARGS...``.
+    # ``python -m vazazade.audit ARGS...`` is ``qor audit ARGS...``. Modules
+    # only are imported here: a name would look like part of the module's API.
     import sys
 
-    from vazazade.__main__ import main
+    import vazazade.__main__
 
-    sys.exit(main(["audit", *sys.argv[1:]]))
+    sys.exit(vazazade.__main__.main(["audit", *sys.argv[1:]]))
