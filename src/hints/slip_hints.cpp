@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/suggestions.hpp"
@@ -179,79 +180,84 @@ std::optional<Hint> keyword_hint(const Slip& slip) {
   return Hint{std::move(message), place_at(slip.text, at_failure->start)};
 }
 
-// The keyword `word` is in the wrong case, if it is one.
-std::optional<std::string_view> keyword_in_wrong_case(std::string_view word) {
-  for (std::string_view keyword : {"SELECT", "LIMIT", "FROM"}) {
-    if (word != keyword && upper_case(word) == keyword) {
-      return keyword;
-    }
+// `names`, each in backticks, joined by commas and a last "and".
+std::string listed(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list.append(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ");
+    list.append("`").append(names[i]).append("`");
   }
-  return std::nullopt;
+  return list;
 }
 
-// Every keyword of the failing statement in the wrong case at once, as in a
-// statement written all in small letters: with each of them in capitals the
-// statement parses. Points at the first of them.
-std::optional<Hint> keywords_case_hint(const Slip& slip) {
-  std::vector<const Token*> words;
-  std::vector<std::string_view> keywords;
+// Every word of the failing statement that `in_capitals` gives a form in
+// capitals for (by its token's index), put in capitals at once: when the
+// statement then parses, a hint at the first of them, `lead` and the forms
+// each named once.
+template <typename InCapitals>
+std::optional<Hint> capitals_hint(const Slip& slip, InCapitals in_capitals, std::string_view lead) {
+  std::vector<std::pair<const Token*, std::string>> words;
+  std::vector<std::string> names;
   for (std::size_t i = slip.statement_token;
        i < slip.tokens.size() && !is_other(slip.text, slip.tokens[i], ';'); ++i) {
-    const Token& token = slip.tokens[i];
-    const std::optional<std::string_view> keyword =
-        token.kind == Kind::Word ? keyword_in_wrong_case(token.text(slip.text)) : std::nullopt;
-    if (!keyword) {
+    std::optional<std::string> capitals = in_capitals(i);
+    if (!capitals) {
       continue;
     }
-    words.push_back(&token);
-    if (std::ranges::find(keywords, *keyword) == keywords.end()) {
-      keywords.push_back(*keyword);
+    if (std::ranges::find(names, *capitals) == names.end()) {
+      names.push_back(*capitals);
     }
+    words.emplace_back(&slip.tokens[i], std::move(*capitals));
   }
   if (words.empty()) {
     return std::nullopt;
   }
-  const std::size_t start = words.front()->start;
-  const std::size_t stop = words.back()->end;
+  const std::size_t start = words.front().first->start;
+  const std::size_t stop = words.back().first->end;
   std::string repaired(slip.text.substr(start, stop - start));
-  for (const Token* word : words) {
-    repaired.replace(word->start - start, word->end - word->start,
-                     upper_case(word->text(slip.text)));
+  for (const auto& [word, capitals] : words) {
+    repaired.replace(word->start - start, capitals.size(), capitals);
   }
   if (!repair_works(slip, start, stop, repaired, stop)) {
     return std::nullopt;
   }
-  std::string message = "keywords are upper case: write ";
-  for (std::size_t i = 0; i < keywords.size(); ++i) {
-    message.append(i == 0 ? "" : i + 1 == keywords.size() ? " and " : ", ");
-    message.append("`").append(keywords[i]).append("`");
-  }
-  return Hint{std::move(message), place_at(slip.text, start)};
+  return Hint{std::string(lead) + listed(names), place_at(slip.text, start)};
 }
 
-// A catalog department code not all in capitals, before a class number, in
-// the failing statement (`Math 1210`): in capitals the statement parses.
+// Every keyword of the failing statement in the wrong case at once, as in a
+// statement written all in small letters.
+std::optional<Hint> keywords_case_hint(const Slip& slip) {
+  const auto keyword = [&](std::size_t i) -> std::optional<std::string> {
+    const Token& token = slip.tokens[i];
+    if (token.kind != Kind::Word) {
+      return std::nullopt;
+    }
+    const std::string capitals = upper_case(token.text(slip.text));
+    const bool is_keyword = capitals == "SELECT" || capitals == "LIMIT" || capitals == "FROM";
+    if (!is_keyword || capitals == token.text(slip.text)) {
+      return std::nullopt;
+    }
+    return capitals;
+  };
+  return capitals_hint(slip, keyword, "keywords are upper case: write ");
+}
+
+// Every catalog department code not all in capitals before a class number in
+// the failing statement (`Math 1210`).
 std::optional<Hint> department_case_hint(const Slip& slip) {
-  std::size_t repairs = 0;
-  for (std::size_t i = slip.statement_token; i + 1 < slip.tokens.size() && repairs < kMostRepairs &&
-                                             !is_other(slip.text, slip.tokens[i], ';');
-       ++i) {
-    const Token& word = slip.tokens[i];
-    if (word.kind != Kind::Word || slip.tokens[i + 1].kind != Kind::Number) {
-      continue;
+  const auto department = [&](std::size_t i) -> std::optional<std::string> {
+    const Token& token = slip.tokens[i];
+    if (token.kind != Kind::Word || i + 1 == slip.tokens.size() ||
+        slip.tokens[i + 1].kind != Kind::Number) {
+      return std::nullopt;
     }
-    const std::string code = upper_case(word.text(slip.text));
-    if (code == word.text(slip.text) || !is_known_department(code)) {
-      continue;
+    const std::string capitals = upper_case(token.text(slip.text));
+    if (capitals == token.text(slip.text) || !is_known_department(capitals)) {
+      return std::nullopt;
     }
-    ++repairs;
-    if (repair_works(slip, word.start, word.end, code, word.end)) {
-      std::string message = "department codes are upper case: write `";
-      message.append(code).append("`");
-      return Hint{std::move(message), place_at(slip.text, word.start)};
-    }
-  }
-  return std::nullopt;
+    return capitals;
+  };
+  return capitals_hint(slip, department, "department codes are upper case: write ");
 }
 
 // A department code followed by a number of other than four digits, in the

@@ -154,6 +154,8 @@ TEST(HintFor, CommonSlipsPointAtTheSlip) {
        1, 21},
       {"SELECT 1 FROM [MATH 1000, RANGE(geol 1000, GEOL 2000)] : \"x\";",
        "department codes are upper case: write `GEOL`", 1, 33},
+      {"SELECT 1 FROM [Math 1210, Phys 2000, Math 1220] : \"x\";",
+       "department codes are upper case: write `MATH` and `PHYS`", 1, 16},
       // A department code of the wrong length one letter from the catalog's.
       {"SELECT 1 FROM CLASS(GEOLL 1210) : \"x\";",
        "`GEOLL` is not a department; did you mean `GEOL`?", 1, 21},
