@@ -34,6 +34,7 @@ void add_debug_command(CLI::App& program, int& status) {
       ->required()
       ->type_name("FILE");
   add_extern_options(*command, arguments->externs);
+  command->footer(kOneInputExitStatus);
   command->callback([arguments, &status] { status = run_debug(*arguments); });
 }
 

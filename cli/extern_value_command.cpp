@@ -34,6 +34,7 @@ void add_extern_value_command(CLI::App& program, int& status) {
       "extern-value", "Check the QOR text of an extern value and print its debug text");
   command->add_option("text", *text, "The value's QOR text, e.g. '3-5' or 'CLASS(MATH 1234)'")
       ->required();
+  command->footer(kOneInputExitStatus);
   command->callback([text, &status] { status = run_extern_value(*text); });
 }
 

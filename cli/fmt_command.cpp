@@ -181,8 +181,8 @@ void add_fmt_command(CLI::App& program, int& status) {
   auto arguments = std::make_shared<FmtArguments>();
   CLI::App* command = program.add_subcommand(
       "fmt",
-      "Rewrite requirement files in the canonical layout (see "
-      "https://vazazade.invalid/source/docs/formatting.md, a placeholder address)");
+      "Rewrite requirement files in the canonical layout (see docs/formatting.md in the "
+      "source tree)");
   command
       ->add_option("paths", arguments->paths,
                    "QOR files, directories (every *.qor file below them) or '-' (standard input "

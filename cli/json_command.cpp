@@ -42,6 +42,7 @@ void add_json_command(CLI::App& program, int& status) {
       ->type_name("FILE");
   command->add_flag("--pretty", arguments->pretty, "Indented, one member per line");
   add_extern_options(*command, arguments->externs);
+  command->footer(kOneInputExitStatus);
   command->callback([arguments, &status] { status = run_json(*arguments); });
 }
 

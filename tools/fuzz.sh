@@ -27,8 +27,11 @@ fi
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The one clang build of the library: in CI its warnings are errors too.
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER="clang++-$llvm" "${launcher[@]}" \
+  -DCMAKE_CXX_COMPILER="clang++-$llvm" "${launcher[@]}" -DVAZAZADE_WERROR="$werror" \
   -DVAZAZADE_BUILD_FUZZ=ON -DVAZAZADE_BUILD_TESTS=OFF -DVAZAZADE_BUILD_CLI=OFF
 cmake --build build/fuzz
 

@@ -21,3 +21,6 @@ bash tools/fuzz.sh
 # Python: one manylinux abi3 wheel, built once, checked, and tested on every
 # CPython from 3.8 to 3.13; the sdist built and tested from a fresh unpack.
 bash tools/test_wheel.sh
+
+# What the run leaves behind (the README gives the figure).
+echo "== build/ holds $(du -sh build | cut -f1)"

@@ -27,14 +27,17 @@ def qor_program():
     return shutil.which("qor")
 
 
-def main():
+def main(arguments=None):
+    """Runs qor with ``arguments`` (by default this program's own) and returns
+    its exit status; on POSIX qor takes this process's place."""
+    arguments = sys.argv[1:] if arguments is None else arguments
     program = qor_program()
     if program is None:
         sys.stderr.write("error: the qor program is not installed with vazazade\n")
         return 2
     if os.name == "nt":
-        return subprocess.call([program, *sys.argv[1:]])
-    os.execv(program, [program, *sys.argv[1:]])
+        return subprocess.call([program, *arguments])
+    os.execv(program, [program, *arguments])
 
 
 if __name__ == "__main__":

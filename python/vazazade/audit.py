@@ -124,3 +124,13 @@ def audit(
         raise TypeError("argument 'share': '{}' object cannot be cast as 'bool'".format(type(share).__qualname__))
     outputs = _audit.audit(document_text, document_is_json, externals, record_text, catalog_text, share)
     return AuditResult(*outputs)
+
+
+if __name__ == "__main__":
+    # ``python -m vazazade.audit ARGS...`` is ``qor audit ARGS...``. Modules
+    # only are imported here: a name would look like part of the module's API.
+    import sys
+
+    import vazazade.__main__
+
+    sys.exit(vazazade.__main__.main(["audit", *sys.argv[1:]]))

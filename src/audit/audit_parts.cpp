@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "base/stable_sort.hpp"
+
 namespace zavuro::audit {
 
 namespace {
@@ -125,10 +127,10 @@ std::vector<AuditPart> split_into_parts(const AuditInstance& instance, bool shar
     }
   }
   for (AuditPart& part : parts) {
-    std::stable_sort(part.requirements.begin(), part.requirements.end(),
-                     [&](std::size_t a, std::size_t b) {
-                       return instance.requirement_priority[a] < instance.requirement_priority[b];
-                     });
+    zavuro::stable_sort(
+        part.requirements.begin(), part.requirements.end(), [&](std::size_t a, std::size_t b) {
+          return instance.requirement_priority[a] < instance.requirement_priority[b];
+        });
   }
   return parts;
 }

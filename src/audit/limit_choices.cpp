@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/stable_sort.hpp"
+
 namespace zavuro::audit {
 
 namespace {
@@ -52,8 +54,8 @@ PartLimits arrange_limits(const AuditInstance& instance, const AuditPart& part, 
     candidates.push_back(std::move(candidate));
   }
   // Larger sets first, so that a set comes after every set enclosing it.
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const auto& a, const auto& b) { return a.items.size() > b.items.size(); });
+  zavuro::stable_sort(candidates.begin(), candidates.end(),
+                      [](const auto& a, const auto& b) { return a.items.size() > b.items.size(); });
   for (Candidate& candidate : candidates) {
     std::int32_t enclosing = -1;
     bool laminar = true;

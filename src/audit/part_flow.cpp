@@ -4,6 +4,7 @@
 #include <array>
 
 #include "audit/flow_network.hpp"
+#include "base/stable_sort.hpp"
 
 namespace zavuro::audit {
 
@@ -55,7 +56,7 @@ std::optional<PartAssignment> solve_part_flow(const AuditInstance& instance, con
       item_order.push_back(item);
     }
   }
-  std::stable_sort(item_order.begin(), item_order.end(), [&](ItemId a, ItemId b) {
+  zavuro::stable_sort(item_order.begin(), item_order.end(), [&](ItemId a, ItemId b) {
     return !instance.item_in_progress[a] && instance.item_in_progress[b];
   });
   // Per item: (tree's requirement, vertex); one entry with tree 0 unless shared.

@@ -34,11 +34,13 @@ struct Hint {
 // A hint for `error`, which parsing the document `text` gave, when the text
 // shows the slip clearly: a missing ';' at the end of a statement, a string
 // without its closing quote, a class number without four digits, a keyword in
-// the wrong case or misspelt, a leading byte-order mark, a number above 65535.
-// The evidence is a repair: made in a copy of the text, it must let the
-// statement it lies in parse. None when the evidence is not clear (a wrong
-// hint misleads more than none), and for texts over 4 MiB but a number too
-// large.
+// the wrong case or misspelt (a statement's keywords all at once), a leading
+// byte-order mark, a number above 65535, a department code of the wrong
+// length one letter away from a catalog code. The evidence for a syntax slip
+// is a repair: made in a copy of the text, it must let the statement it lies
+// in parse. None when the evidence is not clear (a wrong hint misleads more
+// than none), and for texts over 4 MiB but a number too large or a department
+// code.
 std::optional<Hint> hint_for(std::string_view text, const QORError& error);
 
 // What a syntax error of `text` expected, in plain words ("expected a

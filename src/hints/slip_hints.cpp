@@ -1,13 +1,16 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/suggestions.hpp"
+#include "hints/department_hint.hpp"
 #include "hints/hint.hpp"
 #include "hints/plain_words.hpp"
 #include "hints/syntax_failure.hpp"
 #include "hints/text_scan.hpp"
+#include "zorv_departments/departments.hpp"
 
 namespace zavuro {
 namespace {
@@ -177,6 +180,86 @@ std::optional<Hint> keyword_hint(const Slip& slip) {
   return Hint{std::move(message), place_at(slip.text, at_failure->start)};
 }
 
+// `names`, each in backticks, joined by commas and a last "and".
+std::string listed(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list.append(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ");
+    list.append("`").append(names[i]).append("`");
+  }
+  return list;
+}
+
+// Every word of the failing statement that `in_capitals` gives a form in
+// capitals for (by its token's index), put in capitals at once: when the
+// statement then parses, a hint at the first of them, `lead` and the forms
+// each named once.
+template <typename InCapitals>
+std::optional<Hint> capitals_hint(const Slip& slip, InCapitals in_capitals, std::string_view lead) {
+  std::vector<std::pair<const Token*, std::string>> words;
+  std::vector<std::string> names;
+  for (std::size_t i = slip.statement_token;
+       i < slip.tokens.size() && !is_other(slip.text, slip.tokens[i], ';'); ++i) {
+    std::optional<std::string> capitals = in_capitals(i);
+    if (!capitals) {
+      continue;
+    }
+    if (std::ranges::find(names, *capitals) == names.end()) {
+      names.push_back(*capitals);
+    }
+    words.emplace_back(&slip.tokens[i], std::move(*capitals));
+  }
+  if (words.empty()) {
+    return std::nullopt;
+  }
+  const std::size_t start = words.front().first->start;
+  const std::size_t stop = words.back().first->end;
+  std::string repaired(slip.text.substr(start, stop - start));
+  for (const auto& [word, capitals] : words) {
+    repaired.replace(word->start - start, capitals.size(), capitals);
+  }
+  if (!repair_works(slip, start, stop, repaired, stop)) {
+    return std::nullopt;
+  }
+  return Hint{std::string(lead) + listed(names), place_at(slip.text, start)};
+}
+
+// Every keyword of the failing statement in the wrong case at once, as in a
+// statement written all in small letters.
+std::optional<Hint> keywords_case_hint(const Slip& slip) {
+  const auto keyword = [&](std::size_t i) -> std::optional<std::string> {
+    const Token& token = slip.tokens[i];
+    if (token.kind != Kind::Word) {
+      return std::nullopt;
+    }
+    const std::string capitals = upper_case(token.text(slip.text));
+    const bool is_keyword = capitals == "SELECT" || capitals == "LIMIT" || capitals == "FROM";
+    if (!is_keyword || capitals == token.text(slip.text)) {
+      return std::nullopt;
+    }
+    return capitals;
+  };
+  return capitals_hint(slip, keyword, "keywords are upper case: write ");
+}
+
+// Every catalog department code not all in capitals before a class number in
+// the failing statement (`Math 1210`).
+std::optional<Hint> department_case_hint(const Slip& slip) {
+  const auto department = [&](std::size_t i) -> std::optional<std::string> {
+    const Token& token = slip.tokens[i];
+    if (token.kind != Kind::Word || i + 1 == slip.tokens.size() ||
+        slip.tokens[i + 1].kind != Kind::Number) {
+      return std::nullopt;
+    }
+    const std::string capitals = upper_case(token.text(slip.text));
+    if (capitals == token.text(slip.text) || !is_known_department(capitals)) {
+      return std::nullopt;
+    }
+    return capitals;
+  };
+  return capitals_hint(slip, department, "department codes are upper case: write ");
+}
+
 // A department code followed by a number of other than four digits, in the
 // failing statement; with four digits there the statement parses.
 std::optional<Hint> class_number_hint(const Slip& slip) {
@@ -271,6 +354,9 @@ std::optional<Hint> hint_with_failure(std::string_view text, const QORError& err
   if (std::optional<TextPlace> number = too_large_number_place(text, error)) {
     return Hint{"numbers in QOR go up to 65535", number};
   }
+  if (std::optional<Hint> department = department_shape_hint(text, error)) {
+    return department;
+  }
   if (text.size() > kLargestHintedText || !failure) {
     return std::nullopt;
   }
@@ -280,8 +366,9 @@ std::optional<Hint> hint_with_failure(std::string_view text, const QORError& err
     slip.statement_begin = slip.tokens[slip.statement_token - 1].end;
     slip.statements_before = statements_before(text, slip.tokens, slip.statement_token);
   }
-  for (auto* slip_hint : {byte_order_mark_hint, unterminated_string_hint, keyword_hint,
-                          class_number_hint, missing_semicolon_hint}) {
+  for (auto* slip_hint :
+       {byte_order_mark_hint, unterminated_string_hint, keyword_hint, class_number_hint,
+        missing_semicolon_hint, keywords_case_hint, department_case_hint}) {
     if (std::optional<Hint> hint = slip_hint(slip)) {
       return hint;
     }

@@ -51,8 +51,7 @@ std::expected<Class, QORError> build_class_argument(const ParseNode& node) {
   }
   const ParseNode department = *child;
   if (department.rule() == Rule::bad_department_id) {
-    return std::unexpected(make_located_error(
-        department, "departments must be 3-4 uppercase ASCII character symbols"));
+    return std::unexpected(make_located_error(department, std::string(kDepartmentShapeMessage)));
   }
 
   if (++child == children_end) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "base/stable_sort.hpp"
 #include "source_index/source_index_parts.hpp"
 
 namespace zavuro::source_index_parts {
@@ -63,7 +64,7 @@ void gather_comment_folds(SourceIndex& index) {
 void gather_folds(SourceIndex& index) {
   gather_bracket_folds(index);
   gather_comment_folds(index);
-  std::stable_sort(
+  zavuro::stable_sort(
       index.folds.begin(), index.folds.end(),
       [](const FoldRegion& a, const FoldRegion& b) { return a.start_line < b.start_line; });
 }

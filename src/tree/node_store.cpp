@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/internal_fault.hpp"
+#include "base/stable_sort.hpp"
 
 namespace zavuro {
 namespace {
@@ -69,8 +70,8 @@ void NodeStore::keep_aside(PackedNode& node, std::uint32_t index, std::uint32_t 
 void NodeStore::seal() {
   // A node closed more than once, or dropped and opened again, may have
   // several ends kept aside: the last one kept is its own.
-  std::stable_sort(kept_aside_.begin(), kept_aside_.end(),
-                   [](const KeptAside& a, const KeptAside& b) { return a.index < b.index; });
+  zavuro::stable_sort(kept_aside_.begin(), kept_aside_.end(),
+                      [](const KeptAside& a, const KeptAside& b) { return a.index < b.index; });
   std::size_t kept = 0;
   for (std::size_t i = 0; i < kept_aside_.size(); ++i) {
     const KeptAside entry = kept_aside_[i];

@@ -1,11 +1,14 @@
 import json
 import re
 from importlib.metadata import version
+from pathlib import Path
 
 import pytest
 import vazazade
 from qor_run import run_qor, without_prefix
 from qor_documents import INVALID, NEEDS_EXTERN, VALID, VALID_RICH
+
+ROOT = Path(__file__).resolve().parents[2]
 
 # Strings with a doubled quote, a backslash, control and non-ASCII characters.
 DOCUMENTS = [VALID, VALID_RICH, 'SELECT 1 FROM TAG("a""b\\ \x01") : "\u00e9 \U0001F600\t\x7f";\n', ""]
@@ -66,11 +69,23 @@ def test_help_and_version():
     assert run_qor("--version") == (0, f"qor {version('vazazade')}\n", "")
 
 
-def test_help_points_only_at_what_an_installed_qor_can_reach():
-    # A pip install has no docs/ directory: a page is named by its address.
-    for command in ("", "check", "json", "debug", "extern-value", "fmt", "audit"):
+def test_help_names_guides_by_their_path_and_no_placeholder_address():
+    # The project has no public address yet: a guide is named by its path in
+    # the source tree, and that path exists.
+    pages = []
+    for command in ("", "check", "json", "debug", "extern-value", "fmt", "audit", "lsp"):
         _, out, _ = run_qor(*command.split(), "--help")
-        assert [word for word in re.findall(r"\S*docs/\S*", out) if not word.startswith("https://")] == [], out
+        assert ".invalid" not in out, out
+        pages += re.findall(r"\bdocs/[\w.-]+", out)
+    assert "docs/formatting.md" in pages
+    assert [page for page in pages if not (ROOT / page).is_file()] == []
+
+
+@pytest.mark.parametrize("command", ["json", "debug", "extern-value"])
+def test_the_exit_statuses_of_a_command_of_one_input_speak_of_one(command):
+    _, out, _ = run_qor(command, "--help")
+    assert out.endswith("\nExit status: 0 valid, 1 invalid, 2 usage or I/O error, 3 internal fault.\n"), out
+    assert "files" not in out, out
 
 
 EXTERNS = {"$n": "2", "$s": "[CLASS(MATH 1234), CLASS(PHYS 2000)]"}

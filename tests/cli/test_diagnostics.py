@@ -48,6 +48,29 @@ SLIPS = [
         id="lower-case SELECT",
     ),
     pytest.param(
+        'select 1 from CLASS(MATH 1210) : "Calculus I";\n',
+        ["1:1: expected file", "1:1: help: keywords are upper case: write `SELECT` and `FROM`"],
+        id="a statement in small letters at the start",
+    ),
+    pytest.param(
+        'SELECT 1 FROM MATH 1234 : "x";\nlimit 1 from [select 1 from MATH 2000] : "y";\n',
+        ["2:1: expected EOI, variable, or statement",
+         "2:1: help: keywords are upper case: write `LIMIT`, `FROM` and `SELECT`"],
+        id="a statement in small letters later",
+    ),
+    pytest.param(
+        'SELECT 1 FROM CLASS(GEOLL 1210) : "x";\n',
+        ["1:21: failed parsing selector: departments must be 3-4 uppercase ASCII character symbols",
+         "1:21: help: `GEOLL` is not a department; did you mean `GEOL`?"],
+        id="a department code of five letters",
+    ),
+    pytest.param(
+        'SELECT 1 FROM CLASS(Math 1210) : "Calculus I";\n',
+        ["1:23: expected class id (4-digit int)",
+         "1:21: help: department codes are upper case: write `MATH`"],
+        id="a department code in small letters",
+    ),
+    pytest.param(
         'SELECT 1 FROM MATH 1234 : "x";\nSELCT 1 FROM MATH 1234 : "y";\n',
         ["2:1: expected EOI, variable, or statement",
          "2:1: help: `SELCT` is not a keyword; did you mean `SELECT`?"],

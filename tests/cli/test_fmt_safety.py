@@ -26,6 +26,37 @@ def become_nobody():
     os.setuid(65534)
 
 
+def reachable_by_all(directory):
+    """Whether every user may pass through each folder down to `directory`."""
+    return all(os.stat(folder).st_mode & 0o001 for folder in [directory, *directory.parents])
+
+
+@pytest.fixture(scope="module")
+def nobody_area():
+    """A folder that the user nobody can reach, holding a copy of qor, for the
+    runs made as nobody: the installed qor may lie in a private folder (a
+    clone in a home directory), and so may the temporary folder."""
+    for parent in dict.fromkeys([tempfile.gettempdir(), "/tmp", "/var/tmp", "/dev/shm"]):
+        if os.path.isdir(parent) and reachable_by_all(Path(parent).resolve()):
+            break
+    else:
+        pytest.skip("no temporary folder that every user may reach")
+    area = Path(tempfile.mkdtemp(dir=parent))
+    try:
+        area.chmod(0o755)
+        qor = area / "qor"
+        shutil.copy(QOR, qor)
+        qor.chmod(0o755)
+        try:
+            subprocess.run([str(qor), "--version"], preexec_fn=become_nobody, check=True,
+                           capture_output=True, cwd=area, timeout=60)
+        except (OSError, subprocess.CalledProcessError) as error:
+            pytest.skip(f"nobody cannot run a copy of qor in {area}: {error}")
+        yield area, qor
+    finally:
+        shutil.rmtree(area)
+
+
 def large_messy(lines=50_000):
     """A few MB of unformatted text: formatting it takes a good part of a second."""
     return "".join(f"$v{n}=[ CLASS(CSCI 1400),CLASS( CSCI 1410L ) ];\n" for n in range(lines))
@@ -124,10 +155,11 @@ def test_owner_group_mode_and_extended_attributes_are_kept(tmp_path):
 
 
 @AS_ROOT
-def test_an_owner_that_cannot_be_kept_is_not_changed(tmp_path):
+def test_an_owner_that_cannot_be_kept_is_not_changed(nobody_area):
     # A user may not give a file away: formatting a file of its group that it
     # is not a member of is refused rather than regrouped.
-    directory = Path(tempfile.mkdtemp())
+    area, qor = nobody_area
+    directory = Path(tempfile.mkdtemp(dir=area))
     try:
         directory.chmod(0o777)
         path = directory / "x.qor"
@@ -135,8 +167,9 @@ def test_an_owner_that_cannot_be_kept_is_not_changed(tmp_path):
         os.chown(path, 65534, 23456)
         path.chmod(0o666)
         completed = subprocess.run(
-            [str(QOR), "fmt", str(path)], capture_output=True,
+            [str(qor), "fmt", str(path)], capture_output=True,
             preexec_fn=become_nobody,
+            cwd=directory,
             timeout=60,
         )
         assert completed.returncode == 2
@@ -261,21 +294,25 @@ def test_links_below_a_directory_stay_inside_it(tmp_path):
     assert run_qor("fmt", tree) == (0, "", "1 file left unchanged\n")
 
 
-def test_an_unreadable_subdirectory_is_named_and_the_rest_formatted():
+def test_an_unreadable_subdirectory_is_named_and_the_rest_formatted(request):
     # As root every directory is readable: the run is then made as nobody.
-    tree = Path(tempfile.mkdtemp())
+    qor, parent, as_user = QOR, None, {}
+    if os.geteuid() == 0:
+        parent, qor = request.getfixturevalue("nobody_area")
+        as_user = {"preexec_fn": become_nobody}
+    tree = Path(tempfile.mkdtemp(dir=parent))
+    if as_user:
+        as_user["cwd"] = tree
     try:
         for name in ("a.qor", "b/c.qor", "d/e.qor"):
             (tree / name).parent.mkdir(exist_ok=True)
             (tree / name).write_text(MESSY)
-        as_user = {}
-        if os.geteuid() == 0:
-            as_user = {"preexec_fn": become_nobody}
+        if as_user:
             for path in [tree, *tree.rglob("*")]:
                 os.chown(path, 65534, 65534)
         (tree / "b").chmod(0)
         completed = subprocess.run(
-            [str(QOR), "fmt", str(tree)], capture_output=True, timeout=60, **as_user
+            [str(qor), "fmt", str(tree)], capture_output=True, timeout=60, **as_user
         )
         assert completed.returncode == 2
         assert completed.stderr.decode() == (

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audit/audit.hpp"
+#include "base/stable_sort.hpp"
 #include "parser/pipeline.hpp"
 
 namespace zavuro::testing {
@@ -68,7 +69,7 @@ inline std::vector<std::size_t> tie_break_order(const audit::AuditInstance& inst
       order.push_back(r);
     }
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+  zavuro::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return instance.requirement_priority[a] < instance.requirement_priority[b];
   });
   return order;

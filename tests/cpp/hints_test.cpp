@@ -135,6 +135,32 @@ TEST(HintFor, CommonSlipsPointAtTheSlip) {
       {"SELECT 1 from MATH 1234 : \"x\";", "keywords are upper case: write `FROM`", 1, 10},
       {"EXTERN $n;\nSELECT $n FROM MATH 1234 : \"x\";", "write the keyword `extern` in lower case",
        1, 1},
+      // A statement all in small letters, at the start, later, nested; each
+      // keyword is named once.
+      {"select 1 from CLASS(MATH 1210) : \"x\";",
+       "keywords are upper case: write `SELECT` and `FROM`", 1, 1},
+      {"SELECT 1 FROM MATH 1234 : \"x\";\n\nselect 1 from MATH 1234 : \"y\";",
+       "keywords are upper case: write `SELECT` and `FROM`", 3, 1},
+      {"limit 1 from CLASS(MATH 1210) : \"x\";",
+       "keywords are upper case: write `LIMIT` and `FROM`", 1, 1},
+      {"$a = 1;\nLimit 1 From [select 1 from MATH 1234, MATH 2000] : \"x\";",
+       "keywords are upper case: write `LIMIT`, `FROM` and `SELECT`", 2, 1},
+      {"SELECT 1 FROM [select 1 from MATH 1234] : \"x\";",
+       "keywords are upper case: write `SELECT` and `FROM`", 1, 16},
+      {"SELECT 1 FROM [SELECT 1 from MATH 1234] : \"x\";", "keywords are upper case: write `FROM`",
+       1, 25},
+      // A catalog department code not in capitals.
+      {"SELECT 1 FROM CLASS(Math 1210) : \"x\";", "department codes are upper case: write `MATH`",
+       1, 21},
+      {"SELECT 1 FROM [MATH 1000, RANGE(geol 1000, GEOL 2000)] : \"x\";",
+       "department codes are upper case: write `GEOL`", 1, 33},
+      {"SELECT 1 FROM [Math 1210, Phys 2000, Math 1220] : \"x\";",
+       "department codes are upper case: write `MATH` and `PHYS`", 1, 16},
+      // A department code of the wrong length one letter from the catalog's.
+      {"SELECT 1 FROM CLASS(GEOLL 1210) : \"x\";",
+       "`GEOLL` is not a department; did you mean `GEOL`?", 1, 21},
+      {"SELECT 1 FROM [MATH 1234, RANGE(CSCI 1000, CSCIX 2000)] : \"x\";",
+       "`CSCIX` is not a department; did you mean `CSCI`?", 1, 44},
       // A byte-order mark.
       {"\xEF\xBB\xBFSELECT 1 FROM MATH 1234 : \"x\";",
        "the file starts with a UTF-8 byte-order mark, which QOR does not accept: `qor fmt` "
@@ -180,6 +206,16 @@ TEST(HintFor, NoHintWithoutClearEvidence) {
            // Semantic errors.
            "SELECT 1 FROM CLASS(MATH 1234) : \"x\" : $p;",
            "SELECT 1 FROM CLASS(MAHT 1234) : \"x\";",
+           // Keywords in small letters with another fault in the statement.
+           "select 1 from MATH 1234 \"x\";",
+           "select 1 form MATH 1234 : \"x\";",
+           // A code in small letters that is not in the catalog, or with a
+           // class number that is not four digits either.
+           "SELECT 1 FROM CLASS(Qqq 1210) : \"x\";",
+           "SELECT 1 FROM CLASS(Math 121) : \"x\";",
+           // A department code of the wrong length with no catalog code near.
+           "SELECT 1 FROM CLASS(QQQQQ 1210) : \"x\";",
+           "SELECT 1 FROM CLASS(GEOLLL 1210) : \"x\";",
            "SELECT 1 FROM CLASS(MATH 1234) : \"x\";\n;",
        }) {
     const std::optional<Hint> hint = hint_for(text, document_error(text));
@@ -195,6 +231,12 @@ TEST(ErrorHelp, IsTheHintAndThePlainWordsFromOneParse) {
            "select 1 FROM MATH 1234 : \"x\";",
            "SELECT 1 FROM MATH 1234 \"x\";",
            "SELECT 1 FROM CLASS(MAHT 1234) : \"x\";",
+           // Keywords in small letters with another fault in the statement.
+           "select 1 from MATH 1234 \"x\";",
+           "select 1 form MATH 1234 : \"x\";",
+           // A department code of the wrong length with no catalog code near.
+           "SELECT 1 FROM CLASS(QQQQQ 1210) : \"x\";",
+           "SELECT 1 FROM CLASS(GEOLLL 1210) : \"x\";",
            "$n = 123456;",
            "SELECT",
        }) {

@@ -1,6 +1,7 @@
 """The examples of the documentation show what the library really gives."""
 
 import doctest
+import re
 import sys
 from pathlib import Path
 
@@ -36,6 +37,16 @@ def test_python_sessions(page, monkeypatch):
         runner.run(test, clear_globs=False)
         globs = test.globs
     assert runner.failures == 0, f"{runner.failures} failing example(s) in {page}, shown above"
+
+
+@pytest.mark.skipif(sys.version_info < (3, 10), reason="sys.stdlib_module_names is new in Python 3.10")
+@pytest.mark.parametrize("page", PAGES)
+def test_a_session_needing_another_package_says_how_to_install_it(page):
+    text = (ROOT / page).read_text(encoding="utf-8")
+    sessions = "\n".join(block.body for block in doc_examples.blocks(text) if block.info == "pycon")
+    imported = set(re.findall(r"^(?:>>>|\.\.\.) +(?:import|from) +(\w+)", sessions, re.MULTILINE))
+    packages = sorted(imported - set(sys.stdlib_module_names) - {"vazazade"})
+    assert [package for package in packages if f"pip install {package}" not in text] == []
 
 
 @pytest.mark.parametrize("page_name", ["language.md", "audit.md"])

@@ -1,6 +1,7 @@
 """The editor guide: its Helix configuration is valid TOML that starts the
 server for .qor files, and it keeps the places where the server's sections go."""
 
+import re
 import sys
 
 import pytest
@@ -29,6 +30,16 @@ def test_helix_configuration():
     uncommented = text.replace("# config = ", "config = ")
     externs = tomllib.loads(uncommented)["language-server"]["qor"]["config"]["externs"]
     assert externs == {"$electives": '[TAG("Elective")]'}
+
+
+def test_the_neovim_section_says_how_to_get_the_neovim_the_tests_use():
+    text = GUIDE.read_text(encoding="utf-8")
+    section = text[text.index("\n## Neovim\n"):]
+    section = section[:section.index("\n## ", 1)]
+    requirements = (ROOT / "tests" / "requirements-editors.txt").read_text(encoding="utf-8")
+    [neovim] = re.findall(r"^(neovim\S*==\S+);", requirements, re.MULTILINE)
+    assert f"    pip install {neovim}\n" in section
+    assert "https://github.com/neovim/neovim/releases" in section
 
 
 @pytest.mark.parametrize("heading", ["## The language server",
