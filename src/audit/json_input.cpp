@@ -23,29 +23,24 @@ struct ParseFailure {
   std::string message;         // nlohmann's, with its "[json.exception...] " tag
 };
 
-// nlohmann's DOM builder, but keeping the error instead of throwing it.
-class DomReader {
+// Reads a text for nothing but its first error, which nlohmann gives with
+// what it last read.
+class ErrorReader : public nlohmann::json_sax<json> {
  public:
-  using Builder = nlohmann::detail::json_sax_dom_parser<json>;
-
-  explicit DomReader(json& result) : builder_(result, false) {}
-
-  bool null() { return builder_.null(); }
-  bool boolean(bool value) { return builder_.boolean(value); }
-  bool number_integer(json::number_integer_t value) { return builder_.number_integer(value); }
-  bool number_unsigned(json::number_unsigned_t value) { return builder_.number_unsigned(value); }
-  bool number_float(json::number_float_t value, const json::string_t& text) {
-    return builder_.number_float(value, text);
-  }
-  bool string(json::string_t& value) { return builder_.string(value); }
-  bool binary(json::binary_t& value) { return builder_.binary(value); }
-  bool start_object(std::size_t size) { return builder_.start_object(size); }
-  bool key(json::string_t& name) { return builder_.key(name); }
-  bool end_object() { return builder_.end_object(); }
-  bool start_array(std::size_t size) { return builder_.start_array(size); }
-  bool end_array() { return builder_.end_array(); }
-  template <class Exception>
-  bool parse_error(std::size_t bytes_read, const std::string& token, const Exception& error) {
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t bytes_read, const std::string& token,
+                   const nlohmann::detail::exception& error) override {
     failure_ = ParseFailure{bytes_read, token, error.what()};
     return false;
   }
@@ -53,12 +48,11 @@ class DomReader {
   std::optional<ParseFailure>& failure() { return failure_; }
 
  private:
-  Builder builder_;
   std::optional<ParseFailure> failure_;
 };
 
-std::optional<ParseFailure> parse_into(std::string_view text, json& result) {
-  DomReader reader(result);
+std::optional<ParseFailure> first_error(std::string_view text) {
+  ErrorReader reader;
   json::sax_parse(text, &reader);
   return std::move(reader.failure());
 }
@@ -72,8 +66,7 @@ std::optional<ParseFailure> refuse_nul_as_end(std::string_view text,
   if (!nul) {
     return failure;
   }
-  json discarded;
-  std::optional<ParseFailure> stray = parse_into(stray_byte_for_nul(text, *nul), discarded);
+  std::optional<ParseFailure> stray = first_error(stray_byte_for_nul(text, *nul));
   if (!stray || !stray->token.ends_with(kShownStandIn)) {
     return failure;
   }
@@ -142,9 +135,12 @@ std::string failure_message(const ParseFailure& failure) {
 std::expected<json, std::string> parse(std::string_view text) {
   const std::optional<std::string> finite = with_overflowing_numbers_replaced(text);
   const std::string_view read = finite ? std::string_view(*finite) : text;
-  json value;
-  const std::optional<ParseFailure> failure = refuse_nul_as_end(read, parse_into(read, value));
-  if (failure) {
+  json value = json::parse(read, nullptr, false);
+  std::optional<ParseFailure> failure;
+  if (value.is_discarded()) {
+    failure = first_error(read);
+  }
+  if (failure = refuse_nul_as_end(read, std::move(failure)); failure) {
     return std::unexpected(failure_message(*failure));
   }
   return value;
