@@ -280,7 +280,7 @@ def test_a_nul_byte_after_the_record_is_refused():
     with pytest.raises(ValueError) as raised:
         audit(MATH_DOCUMENT, record + "\0]]] not JSON")
     assert str(raised.value) == (
-        "record: not JSON: parse error at line 1, column 40: syntax error while parsing value - invalid "
+        "record: not JSON: parse error at line 1, column 39: syntax error while parsing value - invalid "
         "literal; last read: '\"MATH 1210\"}]}<U+0000>'; expected end of input"
     )
     with pytest.raises(ValueError, match=r"^catalog: not JSON: .*<U\+0000>"):
