@@ -83,8 +83,13 @@ std::optional<ParseFailure> refuse_nul_as_end(std::string_view text,
 // <U+XXXX>), with every other character that is not printable shown so too,
 // a byte that is not UTF-8 as <0xXX>, and only its last kEchoedCharacters
 // characters after "…" when it is longer: the error is at its end.
-std::string shown_token(std::string_view token) {
+std::string shown_token(std::string_view whole) {
   constexpr char kHexDigits[] = "0123456789ABCDEF";
+  // Past the at most 3 bytes of a character cut at its start, these bytes
+  // hold the last kEchoedCharacters characters whole.
+  constexpr std::size_t kWindow = (kEchoedCharacters + 1) * 4;
+  const std::string_view token =
+      whole.size() > kWindow ? whole.substr(whole.size() - kWindow) : whole;
   std::vector<std::string> characters;
   for (std::size_t at = 0; at < token.size();) {
     const DecodedCharacter character = decode_utf8(token.substr(at));
