@@ -271,8 +271,9 @@ def audit(
 
     Raises TypeError for an argument of the wrong type and for ``externals``
     given with a ``QOR``; ValueError if the text is not valid QOR (the report
-    ``parse`` raises) or the record or catalog cannot be read (the message
-    names the entry).
+    ``parse`` raises) or the record or catalog cannot be read, holds a lone
+    surrogate or holds itself (the message names the entry). A mapping may
+    nest to any depth.
     """
     if isinstance(document, QOR):
         if externals is not None:
