@@ -57,12 +57,21 @@ std::optional<ParseFailure> first_error(std::string_view text) {
   return std::move(reader.failure());
 }
 
+// Whether the parser, not the lexer, failed for the end of the input: "...
+// syntax error while parsing value - unexpected end of input; expected ...".
+// (The lexer's errors end with what it last read, which may hold any words.)
+bool is_unexpected_end(const ParseFailure& failure) {
+  const std::size_t dash = failure.message.find(" - ");
+  return dash != std::string::npos &&
+         std::string_view(failure.message).substr(dash + 3).starts_with("unexpected end of input");
+}
+
 // A NUL the parse took for the end of the input fails as a stray byte there.
 std::optional<ParseFailure> refuse_nul_as_end(std::string_view text,
                                               std::optional<ParseFailure> failure) {
   const std::optional<std::size_t> nul = nul_taken_for_end(
       text, failure ? std::optional<std::size_t>(failure->bytes_read - 1) : std::nullopt,
-      failure && failure->message.find("unexpected end of input") != std::string::npos);
+      failure && is_unexpected_end(*failure));
   if (!nul) {
     return failure;
   }

@@ -204,6 +204,12 @@ TEST(AuditRecord, ANulByteIsAStrayByteLikeAnyOther) {
        "record: not JSON: parse error at line 1, column 18: syntax error while parsing value - "
        "invalid string: control character U+0000 (NUL) must be escaped to \\u0000; last read: "
        "'\"a<U+0000>'"},
+      // The lexer's message ends with what it last read: here words of the parser's.
+      {"{\"placements\":[\"- unexpected end of input\0\"]}"s,
+       {},
+       "record: not JSON: parse error at line 1, column 42: syntax error while parsing value - "
+       "invalid string: control character U+0000 (NUL) must be escaped to \\u0000; last read: "
+       "'\"- unexpected end of input<U+0000>'"},
       {"{}",
        "{\"MATH 1210\": {}}\0 x"s,
        "catalog: not JSON: parse error at line 1, column 18: syntax error while parsing value - "
