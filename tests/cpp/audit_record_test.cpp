@@ -376,6 +376,7 @@ struct DeepRead {
   std::string catalog_error;
   std::string document_error;
   bool ignored_members_read = false;
+  std::string unclosed_error;
 };
 
 void* read_deep(void* argument) {
@@ -389,6 +390,9 @@ void* read_deep(void* argument) {
           deep->text + "}",
       "{\"MATH 1210\": {\"tags\": [\"W\"], \"history\": " + deep->text + "}}");
   deep->ignored_members_read = read && read->courses.size() == 1;
+  // A value left open a million deep: what was built is dropped.
+  deep->unclosed_error =
+      read_record(deep->text.substr(0, deep->text.size() / 2)).error().message.substr(0, 60);
   return nullptr;
 }
 
@@ -414,6 +418,7 @@ TEST(AuditRecord, DeeplyNestedJsonNeedsNoDeepStack) {
   EXPECT_EQ(deep.catalog_error, "catalog: expected an object, got array");
   EXPECT_EQ(deep.document_error, "document: top level: expected an object, got array");
   EXPECT_TRUE(deep.ignored_members_read);
+  EXPECT_EQ(deep.unclosed_error, "record: not JSON: parse error at line 1, column 2000001: syn");
 }
 
 }  // namespace
