@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       file.error().message.size() <= 2048,
                   "an extern file's refusal is one short line");
   } else {
-    fuzz::require(document.find('\0') == std::string::npos, "a NUL byte in an extern file is refused");
+    fuzz::require(document.find('\0') == std::string::npos,
+                  "a NUL byte in an extern file is refused");
   }
   const Outcome first = run(document, texts);
   fuzz::require(first == run(document, texts), "the same call gives the same outcome twice");

@@ -175,8 +175,8 @@ std::expected<ExternTexts, ExternFileError> read_extern_file(std::string_view co
   ExternTexts texts = std::move(entries).finish();
   for (const auto& entry : texts) {
     if (reader.is_non_string(entry.first)) {
-      return std::unexpected(
-          ExternFileError{"", "the value of " + echoed_json_string(entry.first) + " is not a string"});
+      return std::unexpected(ExternFileError{
+          "", "the value of " + echoed_json_string(entry.first) + " is not a string"});
     }
   }
   return texts;

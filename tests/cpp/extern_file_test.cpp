@@ -33,7 +33,8 @@ TEST(ExternFile, ANulByteIsAStrayByteLikeAnyOther) {
       {"{\"$a\": \"1\"}\n\0"s, "{\"$a\": \"1\"}\nx",
        ":2:1 not valid JSON: invalid literal, expected end of input"},
       {"{\"$a\": \0}"s, "{\"$a\": x}", ":1:8 not valid JSON: invalid literal"},
-      {"{\"$a\": \"1\",\0}"s, "{\"$a\": \"1\",x}", ":1:12 not valid JSON: invalid literal, expected string literal"},
+      {"{\"$a\": \"1\",\0}"s, "{\"$a\": \"1\",x}",
+       ":1:12 not valid JSON: invalid literal, expected string literal"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(refusal(c.with_nul), c.refusal) << c.with_stray_byte;
@@ -66,8 +67,8 @@ void* read_deep(void* argument) {
 
 TEST(ExternFile, DeeplyNestedValuesNeedNoDeepStack) {
   constexpr std::size_t kDepth = 1'000'000;
-  DeepRead deep{"{\"$a\": \"1\", \"$deep\": " + std::string(kDepth, '[') + std::string(kDepth, ']') +
-                    "}",
+  DeepRead deep{"{\"$a\": \"1\", \"$deep\": " + std::string(kDepth, '[') +
+                    std::string(kDepth, ']') + "}",
                 {}};
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
