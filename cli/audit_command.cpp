@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "audit/audit.hpp"
 #include "commands.hpp"
@@ -19,7 +20,8 @@ namespace {
 struct AuditArguments {
   std::string file;
   std::string record;
-  std::string catalog;  // empty: none
+  std::string catalog;
+  bool catalog_given = false;
   bool share = false;
   std::string format = "human";
   ExternArguments externs;
@@ -40,6 +42,16 @@ int run_audit(const AuditArguments& arguments) {
     write_error_line(usage_error_line("standard input ('-') can be given only once"));
     return kUsageOrIo;
   }
+  // An empty path would otherwise read as a file of that name, or be taken
+  // for no catalog at all.
+  for (const auto& [option, path, given] :
+       {std::tuple{"--record", &arguments.record, true},
+        std::tuple{"--catalog", &arguments.catalog, arguments.catalog_given}}) {
+    if (given && path->empty()) {
+      write_error_line(usage_error_line(std::string(option) + " '': an empty path names no file"));
+      return kUsageOrIo;
+    }
+  }
   // An invalid document is a usage error here: the audit has no verdict.
   auto document = load_document(arguments.file, arguments.externs);
   if (!document) {
@@ -51,7 +63,7 @@ int run_audit(const AuditArguments& arguments) {
     return kUsageOrIo;
   }
   std::optional<std::string> catalog_text;
-  if (!arguments.catalog.empty()) {
+  if (arguments.catalog_given) {
     std::expected<std::string, std::string> read = read_input_text(arguments.catalog);
     if (!read) {
       write_error_line(read.error());
@@ -92,10 +104,11 @@ void add_audit_command(CLI::App& program, int& status) {
                    "The student record, JSON: {\"courses\": [...], \"placements\": [...]}")
       ->required()
       ->type_name("RECORD");
-  command
-      ->add_option("--catalog", arguments->catalog,
-                   "A catalog, JSON: course texts to their tags and dists")
-      ->type_name("CATALOG");
+  CLI::Option* catalog =
+      command
+          ->add_option("--catalog", arguments->catalog,
+                       "A catalog, JSON: course texts to their tags and dists")
+          ->type_name("CATALOG");
   command->add_flag("--share", arguments->share,
                     "A course may count toward several top-level requirements");
   command
@@ -107,7 +120,10 @@ void add_audit_command(CLI::App& program, int& status) {
   command->footer(
       "Exit status: 0 every requirement satisfied (in progress included), 1 some not, 2 usage or "
       "I/O error or an invalid document or record, 3 internal fault.");
-  command->callback([arguments, &status] { status = run_audit(*arguments); });
+  command->callback([arguments, catalog, &status] {
+    arguments->catalog_given = catalog->count() > 0;
+    status = run_audit(*arguments);
+  });
 }
 
 }  // namespace qor_cli

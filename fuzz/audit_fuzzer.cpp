@@ -17,6 +17,10 @@
 
 namespace {
 
+// Echoed texts are cut at 64 characters, each at most 12 bytes once escaped;
+// the rest of a message is its fixed words and a path.
+constexpr std::size_t kLongestMessage = 2048;
+
 void check_record(const zavuro::audit::StudentRecord& record) {
   std::size_t previous_entry = 0;
   for (std::size_t index = 0; index < record.courses.size(); ++index) {
@@ -46,8 +50,11 @@ void check_document_json(std::string_view text) {
     fuzz::require(document.error().message.starts_with("document: ") &&
                       document.error().message.find('\n') == std::string::npos,
                   "a document error is one line naming the document");
+    fuzz::require(document.error().message.size() <= kLongestMessage,
+                  "a document error echoes little of its input");
     return;
   }
+  fuzz::require(text.find('\0') == std::string_view::npos, "a NUL byte in a document is refused");
   const auto json = zavuro::encode_json_compact(*document);
   fuzz::require(json.has_value(), "a document read from JSON writes as JSON");
   const auto again = zavuro::audit::document_from_json(*json);
@@ -107,7 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(message.starts_with("record: ") || message.starts_with("catalog: "),
                   "a record error names its input");
     fuzz::require(message.find('\n') == std::string::npos, "a record error is one line");
+    fuzz::require(message.size() <= kLongestMessage, "a record error echoes little of its input");
   } else {
+    // The catalog follows the first NUL; no JSON text holds one.
+    fuzz::require(!catalog_text || catalog_text->find('\0') == std::string_view::npos,
+                  "a NUL byte in a catalog is refused");
     check_record(*record);
     check_audit(data[0], *record);
   }

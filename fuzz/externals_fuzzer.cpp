@@ -1,5 +1,6 @@
 // Documents with extern values: the input is split into a document and up to
-// three values for $a, $b and $c (or names the document may not declare).
+// three values for $a, $b and $c (or names the document may not declare). The
+// document's bytes are also read as an extern values file.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "fuzz_laws.hpp"
+#include "parser/extern_file.hpp"
 #include "parser/extern_texts.hpp"
 #include "parser/pipeline.hpp"
 
@@ -53,6 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     texts.emplace_back(std::move(name), provider.ConsumeRandomLengthString(4096));
   }
   const std::string document = provider.ConsumeRemainingBytesAsString();
+  // The same bytes as the text of an extern values file.
+  if (const auto file = zavuro::read_extern_file(document); !file) {
+    fuzz::require(file.error().message.find('\n') == std::string::npos &&
+                      file.error().message.size() <= 2048,
+                  "an extern file's refusal is one short line");
+  } else {
+    fuzz::require(document.find('\0') == std::string::npos,
+                  "a NUL byte in an extern file is refused");
+  }
   const Outcome first = run(document, texts);
   fuzz::require(first == run(document, texts), "the same call gives the same outcome twice");
   return 0;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/debug_text/unicode_tables.cpp from the Unicode Character Database.
+"""Writes src/base/unicode_tables.cpp from the Unicode Character Database.
 
 The debug text escapes every character that is not printable (general category
 Cc, Cf, Cs, Co, Cn, Zl, Zp, or Zs other than U+0020) or that has the property
@@ -21,7 +21,7 @@ RANGES_PER_LINE = 4
 
 REPO_ROOT = pathlib.Path(__file__).resolve().parent.parent
 DEFAULT_UCD = pathlib.Path("/usr/share/unicode")
-DEFAULT_OUTPUT = REPO_ROOT / "src" / "debug_text" / "unicode_tables.cpp"
+DEFAULT_OUTPUT = REPO_ROOT / "src" / "base" / "unicode_tables.cpp"
 
 
 def unicode_version(ucd):
@@ -114,14 +114,14 @@ def render(version, not_printable_ranges, grapheme_extend_ranges):
 // version {version} (UnicodeData.txt, DerivedCoreProperties.txt). Do not edit;
 // run the script again instead.
 
-#include "debug_text/unicode_tables.hpp"
+#include "base/unicode_tables.hpp"
 
 #include <algorithm>
 #include <array>
 #include <iterator>
 #include <span>
 
-namespace vazazade {{
+namespace zavuro {{
 
 namespace {{
 
@@ -153,7 +153,7 @@ bool is_grapheme_extend(char32_t code_point) {{
   return in_ranges(kGraphemeExtend, code_point);
 }}
 
-}}  // namespace vazazade
+}}  // namespace zavuro
 """
 
 

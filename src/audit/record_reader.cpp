@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "audit/audit.hpp"
 #include "audit/course_text.hpp"
@@ -20,49 +21,55 @@ using json_input::expected_type;
 using json_input::json_quoted;
 using nlohmann::json;
 
-// A list kept in first-seen order without repeats.
-class UnitedList {
- public:
-  explicit UnitedList(std::vector<std::string>& list)
-      : list_(list), seen_(list.begin(), list.end()) {}
-  void add(const std::string& text) {
-    if (seen_.insert(text).second) {
-      list_.push_back(text);
-    }
-  }
+// The strings a united list already holds, so that adding one costs the same
+// however long the list has grown.
+using SeenStrings = std::unordered_set<std::string>;
 
- private:
-  std::vector<std::string>& list_;
-  std::unordered_set<std::string> seen_;
+// The lists of one course's attributes as they are united, each beside what
+// it holds.
+struct UnitedAttributes {
+  CourseAttributes lists;
+  SeenStrings tags;
+  SeenStrings dists;
+  std::map<std::string, SeenStrings> major_tags;
+  std::map<std::string, SeenStrings> major_dists;
 };
+
+// Adds `text` to `list` in first-seen order, once.
+void add_string(std::vector<std::string>& list, SeenStrings& seen, const std::string& text) {
+  if (seen.insert(text).second) {
+    list.push_back(text);
+  }
+}
 
 using Failure = std::unexpected<std::string>;
 
 // Adds the strings of `value` (which must be an array of strings) to `list`.
 std::expected<void, std::string> add_strings(const json& value, const std::string& path,
-                                             std::vector<std::string>& list) {
+                                             std::vector<std::string>& list, SeenStrings& seen) {
   if (!value.is_array()) {
     return Failure(path + ": " + expected_type("an array of strings", value));
   }
-  UnitedList united(list);
   for (std::size_t index = 0; index < value.size(); ++index) {
     if (!value[index].is_string()) {
       return Failure(path + "[" + std::to_string(index) +
                      "]: " + expected_type("a string", value[index]));
     }
-    united.add(value[index].get_ref<const std::string&>());
+    add_string(list, seen, value[index].get_ref<const std::string&>());
   }
   return {};
 }
 
 std::expected<void, std::string> add_coded_strings(
     const json& value, const std::string& path,
-    std::map<std::string, std::vector<std::string>>& lists) {
+    std::map<std::string, std::vector<std::string>>& lists,
+    std::map<std::string, SeenStrings>& seen) {
   if (!value.is_object()) {
     return Failure(path + ": " + expected_type("an object of arrays of strings", value));
   }
   for (const auto& [code, strings] : value.items()) {
-    auto added = add_strings(strings, path + "[" + json_quoted(code) + "]", lists[code]);
+    auto added =
+        add_strings(strings, path + "[" + json_quoted(code) + "]", lists[code], seen[code]);
     if (!added) {
       return added;
     }
@@ -70,46 +77,48 @@ std::expected<void, std::string> add_coded_strings(
   return {};
 }
 
-// Unites the attribute fields of `entry` (an object) into `attributes`.
+// Unites the attribute fields of `entry` (an object) into `united`.
 std::expected<void, std::string> add_attributes(const json& entry, const std::string& path,
-                                                CourseAttributes& attributes) {
+                                                UnitedAttributes& united) {
   std::expected<void, std::string> added;
   if (const auto found = entry.find("tags"); found != entry.end() && added) {
-    added = add_strings(*found, path + ".tags", attributes.tags);
+    added = add_strings(*found, path + ".tags", united.lists.tags, united.tags);
   }
   if (const auto found = entry.find("dists"); found != entry.end() && added) {
-    added = add_strings(*found, path + ".dists", attributes.dists);
+    added = add_strings(*found, path + ".dists", united.lists.dists, united.dists);
   }
   if (const auto found = entry.find("major_tags"); found != entry.end() && added) {
-    added = add_coded_strings(*found, path + ".major_tags", attributes.major_tags);
+    added = add_coded_strings(*found, path + ".major_tags", united.lists.major_tags,
+                              united.major_tags);
   }
   if (const auto found = entry.find("major_dists"); found != entry.end() && added) {
-    added = add_coded_strings(*found, path + ".major_dists", attributes.major_dists);
+    added = add_coded_strings(*found, path + ".major_dists", united.lists.major_dists,
+                              united.major_dists);
   }
   return added;
 }
 
-void unite(CourseAttributes& into, const CourseAttributes& from) {
-  UnitedList tags(into.tags);
+void add_coded_lists(const std::map<std::string, std::vector<std::string>>& from,
+                     std::map<std::string, std::vector<std::string>>& lists,
+                     std::map<std::string, SeenStrings>& seen) {
+  for (const auto& [code, list] : from) {
+    std::vector<std::string>& into = lists[code];
+    SeenStrings& held = seen[code];
+    for (const std::string& text : list) {
+      add_string(into, held, text);
+    }
+  }
+}
+
+void unite(UnitedAttributes& into, const CourseAttributes& from) {
   for (const std::string& tag : from.tags) {
-    tags.add(tag);
+    add_string(into.lists.tags, into.tags, tag);
   }
-  UnitedList dists(into.dists);
   for (const std::string& dist : from.dists) {
-    dists.add(dist);
+    add_string(into.lists.dists, into.dists, dist);
   }
-  for (const auto& [code, list] : from.major_tags) {
-    UnitedList united(into.major_tags[code]);
-    for (const std::string& tag : list) {
-      united.add(tag);
-    }
-  }
-  for (const auto& [code, list] : from.major_dists) {
-    UnitedList united(into.major_dists[code]);
-    for (const std::string& dist : list) {
-      united.add(dist);
-    }
-  }
+  add_coded_lists(from.major_tags, into.lists.major_tags, into.major_tags);
+  add_coded_lists(from.major_dists, into.lists.major_dists, into.major_dists);
 }
 
 // Department, number and lab flag, one string: the key of a course.
@@ -129,7 +138,10 @@ std::expected<const json*, std::string> member_array(const json& root, const cha
   return &*found;
 }
 
-std::expected<void, std::string> read_courses(const json& courses, StudentRecord& record) {
+// Reads the entries of `courses` into `record`, the attributes of each course
+// into `united`, beside it.
+std::expected<void, std::string> read_courses(const json& courses, StudentRecord& record,
+                                              std::vector<UnitedAttributes>& united) {
   std::unordered_map<std::string, std::size_t> course_index;
   record.course_entries = courses.size();
   for (std::size_t index = 0; index < courses.size(); ++index) {
@@ -167,10 +179,11 @@ std::expected<void, std::string> read_courses(const json& courses, StudentRecord
                                             .entry = index,
                                             .in_progress = in_progress,
                                             .attributes = {}});
+      united.emplace_back();
     }
-    RecordCourse& united = record.courses[slot->second];
-    united.in_progress = united.in_progress && in_progress;
-    auto added = add_attributes(entry, path, united.attributes);
+    RecordCourse& read = record.courses[slot->second];
+    read.in_progress = read.in_progress && in_progress;
+    auto added = add_attributes(entry, path, united[slot->second]);
     if (!added) {
       return added;
     }
@@ -195,7 +208,8 @@ std::expected<void, std::string> read_placements(const json& placements, Student
   return {};
 }
 
-std::expected<StudentRecord, std::string> read_record_json(std::string_view text) {
+std::expected<StudentRecord, std::string> read_record_json(std::string_view text,
+                                                           std::vector<UnitedAttributes>& united) {
   auto root = json_input::parse(text);
   if (!root) {
     return Failure(root.error());
@@ -209,7 +223,7 @@ std::expected<StudentRecord, std::string> read_record_json(std::string_view text
     return Failure(courses.error());
   }
   if (*courses != nullptr) {
-    if (auto read = read_courses(**courses, record); !read) {
+    if (auto read = read_courses(**courses, record, united); !read) {
       return Failure(read.error());
     }
   }
@@ -227,7 +241,7 @@ std::expected<StudentRecord, std::string> read_record_json(std::string_view text
 
 // The catalog's attributes, by course key; keys of the same course united in
 // the order of the keys' text.
-std::expected<std::unordered_map<std::string, CourseAttributes>, std::string> read_catalog_json(
+std::expected<std::unordered_map<std::string, UnitedAttributes>, std::string> read_catalog_json(
     std::string_view text) {
   auto root = json_input::parse(text);
   if (!root) {
@@ -236,7 +250,7 @@ std::expected<std::unordered_map<std::string, CourseAttributes>, std::string> re
   if (!root->is_object()) {
     return Failure(expected_type("an object", *root));
   }
-  std::unordered_map<std::string, CourseAttributes> catalog;
+  std::unordered_map<std::string, UnitedAttributes> catalog;
   for (const auto& [written, entry] : root->items()) {
     const std::string path = json_quoted(written);
     const std::optional<Class> course = read_course_text(written);
@@ -258,23 +272,27 @@ std::expected<std::unordered_map<std::string, CourseAttributes>, std::string> re
 
 std::expected<StudentRecord, InputError> read_record(std::string_view record_json,
                                                      std::optional<std::string_view> catalog_json) {
-  auto record = read_record_json(record_json);
+  std::vector<UnitedAttributes> united;
+  auto record = read_record_json(record_json, united);
   if (!record) {
     return std::unexpected(InputError{"record: " + record.error()});
   }
-  if (!catalog_json) {
-    return std::move(*record);
-  }
-  const auto catalog = read_catalog_json(*catalog_json);
-  if (!catalog) {
-    return std::unexpected(InputError{"catalog: " + catalog.error()});
-  }
-  for (RecordCourse& course : record->courses) {
-    const auto found =
-        catalog->find(course_key(Class{course.department, course.number, course.lab}));
-    if (found != catalog->end()) {
-      unite(course.attributes, found->second);
+  if (catalog_json) {
+    const auto catalog = read_catalog_json(*catalog_json);
+    if (!catalog) {
+      return std::unexpected(InputError{"catalog: " + catalog.error()});
     }
+    for (std::size_t index = 0; index < record->courses.size(); ++index) {
+      const RecordCourse& course = record->courses[index];
+      const auto found =
+          catalog->find(course_key(Class{course.department, course.number, course.lab}));
+      if (found != catalog->end()) {
+        unite(united[index], found->second.lists);
+      }
+    }
+  }
+  for (std::size_t index = 0; index < record->courses.size(); ++index) {
+    record->courses[index].attributes = std::move(united[index].lists);
   }
   return std::move(*record);
 }

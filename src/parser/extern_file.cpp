@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "base/echoed_text.hpp"
+#include "base/json_nul_byte.hpp"
 
 namespace zavuro {
 namespace {
@@ -148,7 +152,18 @@ std::expected<ExternTexts, ExternFileError> read_extern_file(std::string_view co
   }
   ExternTextsBuilder entries;
   ExternFileReader reader(entries);
-  if (!nlohmann::json::sax_parse(content, &reader)) {
+  const bool parsed = nlohmann::json::sax_parse(content, &reader);
+  if (const auto nul = nul_taken_for_end(
+          content, parsed ? std::nullopt : std::optional<std::size_t>(reader.error_offset()),
+          reader.syntax_error().starts_with("unexpected end of input"))) {
+    ExternTextsBuilder ignored;
+    ExternFileReader stray_reader(ignored);
+    nlohmann::json::sax_parse(stray_byte_for_nul(content, *nul), &stray_reader);
+    return std::unexpected(ExternFileError{
+        std::string(":").append(line_and_column(content, stray_reader.error_offset())),
+        "not valid JSON: " + stray_reader.syntax_error()});
+  }
+  if (!parsed) {
     return std::unexpected(
         ExternFileError{std::string(":").append(line_and_column(content, reader.error_offset())),
                         "not valid JSON: " + reader.syntax_error()});
@@ -160,8 +175,8 @@ std::expected<ExternTexts, ExternFileError> read_extern_file(std::string_view co
   ExternTexts texts = std::move(entries).finish();
   for (const auto& entry : texts) {
     if (reader.is_non_string(entry.first)) {
-      return std::unexpected(
-          ExternFileError{"", "the value of \"" + entry.first + "\" is not a string"});
+      return std::unexpected(ExternFileError{
+          "", "the value of " + echoed_json_string(entry.first) + " is not a string"});
     }
   }
   return texts;

@@ -52,6 +52,8 @@ def test_usage_input_and_document_errors_exit_2(files, tmp_path):
         ((plan, "--record", met, "--format", "xml"), "--format"),
         (("-", "--record", "-"), "standard input"),
         ((plan, "--record", met, "--extern", "$x=SELECT"), "$x"),
+        ((plan, "--record", met, "--catalog", ""), "qor: error: --catalog '': an empty path names no file"),
+        ((plan, "--record", ""), "qor: error: --record '': an empty path names no file"),
     ]
     for arguments, mentioned in cases:
         status, out, err = run_qor("audit", *arguments)
@@ -75,6 +77,25 @@ def test_inputs_from_standard_input_catalog_externs_and_share(write_files):
                              stdin=record.read_bytes())
     assert status == 1
     assert [r["status"] for r in json.loads(out)["requirements"]] == ["satisfied", "unmet"]
+
+
+def test_a_nul_byte_after_a_record_or_catalog_is_refused(write_files):
+    plan, record, catalog, record_nul, catalog_nul = write_files({
+        "plan.qor": 'SELECT 1 FROM CLASS(MATH 1210) : "Calculus";\n',
+        "record.json": '{"courses":[{"course":"MATH 1210"}]}',
+        "catalog.json": "{}",
+        "record_nul.json": b'{"courses":[{"course":"MATH 1210"}]}\0]]] not JSON',
+        "catalog_nul.json": b"{}\n\0",
+    })
+    assert run_qor("audit", plan, "--record", record, "--catalog", catalog) == (0, run_qor("audit", plan, "--record", record)[1], "")
+    for arguments, message in [
+        (("--record", record_nul), "qor: record: not JSON: parse error at line 1, column 37: syntax error while "
+         "parsing value - invalid literal; last read: '\"MATH 1210\"}]}<U+0000>'; expected end of input\n"),
+        (("--record", record, "--catalog", catalog_nul), "qor: catalog: not JSON: parse error at line 2, column 1: "
+         "syntax error while parsing value - invalid literal; last read: '{}<U+000A><U+0000>'; expected end of "
+         "input\n"),
+    ]:
+        assert run_qor("audit", plan, *arguments) == (2, "", message)
 
 
 def run_on_terminal(arguments, no_colour):

@@ -168,6 +168,8 @@ def test_later_externs_replace_earlier_ones_in_their_place(write_files):
         ('{"$n": "2", "$s": {"a": [1, {"b": "c"}]}}', [], 'the value of "$s" is not a string'),
         ('{"$n": "2", "$n": null}', [], 'the value of "$n" is not a string'),
         ('{"$n": "2"} {}', [], "not valid JSON"),
+        ('{"$n": "2"}\0]]] not JSON', [], "externs.json:1:12: not valid JSON: invalid literal, expected end of input"),
+        ('{"$n": "2", "$\\"\u00a0": 1}', [], 'the value of "$\\"\\u00a0" is not a string'),
     ],
 )
 def test_extern_usage_errors(write_files, content, arguments, message):

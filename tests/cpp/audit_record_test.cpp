@@ -2,11 +2,14 @@
 #include <pthread.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "audit/audit.hpp"
+#include "audit/course_text.hpp"
 #include "small_stack.hpp"
 
 namespace zavuro::audit {
@@ -165,13 +168,207 @@ TEST(AuditRecord, TextThatIsNotJsonIsOneLineNamingTheInput) {
       << record_error;
   const std::string catalog_error = read_error("{}", "\x01\n");
   EXPECT_TRUE(catalog_error.starts_with("catalog: not JSON: ")) << catalog_error;
-  // Too large for a double: the JSON library calls that out of range, not a parse error.
-  const std::string overflow_error = read_error(R"({"courses": [6E1210]})");
-  EXPECT_EQ(overflow_error, "record: not JSON: number overflow parsing '6E1210'");
-  for (const std::string& message :
-       {record_error, catalog_error, overflow_error, read_error("\xff")}) {
+  for (const std::string& message : {record_error, catalog_error, read_error("\xff")}) {
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   }
+}
+
+// nlohmann's lexer ends the input at a NUL between tokens; each NUL here gets
+// the message a stray byte gets at its place ('x' where the text shows it).
+TEST(AuditRecord, ANulByteIsAStrayByteLikeAnyOther) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string record;
+    std::optional<std::string> catalog;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"{\"courses\":[{\"course\":\"MATH 1210\"}]}\0]]] not JSON"s,
+       {},
+       "record: not JSON: parse error at line 1, column 37: syntax error while parsing value - "
+       "invalid literal; last read: '\"MATH 1210\"}]}<U+0000>'; expected end of input"},
+      {"{\"courses\":[{\"course\":\"MATH 1210\"}]}\n\0"s,
+       {},
+       "record: not JSON: parse error at line 2, column 1: syntax error while parsing value - "
+       "invalid literal; last read: '\"MATH 1210\"}]}<U+000A><U+0000>'; expected end of input"},
+      {"{\"courses\":[\0]}"s,
+       {},
+       "record: not JSON: parse error at line 1, column 13: syntax error while parsing value - "
+       "invalid literal; last read: '\"courses\":[<U+0000>'"},
+      {"{\"courses\":[1\0]}"s,
+       {},
+       "record: not JSON: parse error at line 1, column 14: syntax error while parsing array - "
+       "invalid literal; last read: '1<U+0000>'; expected ']'"},
+      {"{\"placements\":[\"a\0\"]}"s,
+       {},
+       "record: not JSON: parse error at line 1, column 18: syntax error while parsing value - "
+       "invalid string: control character U+0000 (NUL) must be escaped to \\u0000; last read: "
+       "'\"a<U+0000>'"},
+      // The lexer's message ends with what it last read: here words of the parser's.
+      {"{\"placements\":[\"- unexpected end of input\0\"]}"s,
+       {},
+       "record: not JSON: parse error at line 1, column 42: syntax error while parsing value - "
+       "invalid string: control character U+0000 (NUL) must be escaped to \\u0000; last read: "
+       "'\"- unexpected end of input<U+0000>'"},
+      {"{}",
+       "{\"MATH 1210\": {}}\0 x"s,
+       "catalog: not JSON: parse error at line 1, column 18: syntax error while parsing value - "
+       "invalid literal; last read: '\"MATH 1210\": {}}<U+0000>'; expected end of input"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read_error(c.record, c.catalog), c.message) << c.record;
+  }
+  EXPECT_EQ(document_from_json("{}\0"s).error().message.substr(0, 56),
+            "document: not JSON: parse error at line 1, column 3: syn");
+}
+
+// The JSON library refuses a number too large for a double wherever it
+// stands; the record reads it as a number, ignored where members are.
+TEST(AuditRecord, NumbersTooLargeForADoubleAreNumbers) {
+  const StudentRecord read = read_ok(
+      R"({"courses": [{"course": "MATH 1210", "grade": 1e400, "credits": [-1E+999, 7]}],
+          "notes": {"a": 123e4567, "b": [1.5e309]}, "placements": ["AP"]})",
+      R"({"MATH 1210": {"tags": ["Q"], "weight": 9e999}})");
+  ASSERT_EQ(read.courses.size(), 1u);
+  EXPECT_EQ(read.courses[0].attributes.tags, (std::vector<std::string>{"Q"}));
+  EXPECT_EQ(read.placements.size(), 1u);
+  struct Case {
+    std::string_view record;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {R"({"courses": [6E1210]})", "record: courses[0]: expected an object, got number"},
+      {R"({"courses": [{"course": "MATH 1210", "tags": [1e400]}]})",
+       "record: courses[0].tags[0]: expected a string, got number"},
+      {"1e999", "record: expected an object, got number"},
+      // After a value that is not one, the number is not read at all.
+      {R"({"courses": [1 1e400]})",
+       "record: not JSON: parse error at line 1, column 20: syntax error while parsing array - "
+       "unexpected number literal; expected ']'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read_error(c.record), c.message) << c.record;
+  }
+  EXPECT_EQ(document_from_json(R"({"version": "1", "requirements": [{"query": {}, )"
+                               R"("description": "", "priority": 1e400}]})")
+                .error()
+                .message,
+            "document: requirements[0].query: \"quantity\" is missing");
+}
+
+// Echoed input is cut after 64 characters with an ellipsis, and what is not
+// printable or plain space shows as an escape.
+TEST(AuditRecord, EchoedInputIsBoundedAndVisible) {
+  const std::string form = " is not a course text (" + std::string(kCourseTextForm) + ")";
+  const std::string long_text(50'000'000, 'A');
+  struct Case {
+    std::string record;
+    std::optional<std::string> catalog;
+    std::string message;
+  };
+  const Case cases[] = {
+      {R"({"courses": [{"course": "MATH)"
+       "\u00a0"
+       R"(1210"}]})",
+       {},
+       "record: courses[0].course: \"MATH\\u00a01210\"" + form},
+      {R"({"courses": [{"course": "MATH\t1210"}]})",
+       {},
+       "record: courses[0].course: \"MATH\\t1210\"" + form},
+      {"{\"courses\": [{\"course\": \"MATH\\u007f\\u200b\\u0301 1210\\ud83d\\ude00\"}]}",
+       {},
+       "record: courses[0].course: \"MATH\\u007f\\u200b\\u0301 1210\U0001F600\"" + form},
+      {R"({"courses": [{"course": ")" + long_text + "\"}]}",
+       {},
+       "record: courses[0].course: \"" + std::string(64, 'A') + "\u2026\"" + form},
+      {"{}",
+       "{\"" + long_text + "\": {}}",
+       "catalog: \"" + std::string(64, 'A') + "\u2026\": not a course text (" +
+           std::string(kCourseTextForm) + ")"},
+      {R"({"courses": [{"course": "MATH 1210", "major_tags": {"A\u2028B": [1]}}]})",
+       {},
+       "record: courses[0].major_tags[\"A\\u2028B\"][0]: expected a string, got number"},
+      // What the parser last read: its end, where the error is.
+      {"{\"courses\": [\"" + long_text + "\xff\"]}",
+       {},
+       "record: not JSON: parse error at line 1, column 50000015: syntax error while parsing "
+       "value - invalid string: ill-formed UTF-8 byte; last read: '\u2026" +
+           std::string(63, 'A') + "<0xFF>'"},
+      {"{\"placements\": [\"a\u00a0\u0301\x01\"]}",
+       {},
+       "record: not JSON: parse error at line 1, column 23: syntax error while parsing value - "
+       "invalid string: control character U+0001 (SOH) must be escaped to \\u0001; last read: "
+       "'\"a<U+00A0><U+0301><U+0001>'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read_error(c.record, c.catalog), c.message) << c.record.substr(0, 80);
+  }
+}
+
+// Counts the allocations made while it lives: the work of reading, bounded by
+// a generous factor of the input, which no timing would be.
+std::size_t g_allocations = 0;
+
+}  // namespace
+}  // namespace zavuro::audit
+
+// g++ takes the free() below for one of a block from new, where inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+  ++zavuro::audit::g_allocations;
+  if (void* block = std::malloc(size == 0 ? 1 : size)) {
+    return block;
+  }
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace zavuro::audit {
+namespace {
+
+std::size_t allocations_reading(const std::string& record,
+                                const std::optional<std::string>& catalog) {
+  const std::size_t before = g_allocations;
+  const auto read = read_record(record, catalog);
+  const std::size_t made = g_allocations - before;
+  EXPECT_TRUE(read.has_value());
+  return made;
+}
+
+// Entries of one course, each with a tag of its own, and catalog keys that
+// are all spellings of one course: the united list grows with each, and
+// adding to it must not cost its length.
+TEST(AuditRecord, UnitingEntriesOfOneCourseIsLinear) {
+  constexpr std::size_t kEntries = 10'000;
+  std::string record = "{\"courses\": [";
+  for (std::size_t i = 0; i < kEntries; ++i) {
+    record += (i == 0 ? "" : ", ");
+    record += "{\"course\": \"MATH 1210\", \"tags\": [\"T" + std::to_string(i) + "\"], " +
+              "\"major_dists\": {\"MATH\": [\"D" + std::to_string(i) + "\"]}}";
+  }
+  record += "]}";
+  EXPECT_LT(allocations_reading(record, std::nullopt), 64 * kEntries);
+
+  constexpr std::size_t kKeys = 3'000;  // "MATH1210", "MATH 1210", "MATH  1210", ...
+  std::string catalog = "{";
+  for (std::size_t i = 0; i < kKeys; ++i) {
+    catalog += (i == 0 ? "\"MATH" : ", \"MATH") + std::string(i, ' ') + "1210\": {\"dists\": [\"D" +
+               std::to_string(i) + "\"]}";
+  }
+  catalog += "}";
+  EXPECT_LT(allocations_reading(R"({"courses": [{"course": "MATH 1210"}]})", catalog),
+            64 * kKeys);
 }
 
 // Reads run on a thread whose stack is far too small for one frame per level.
@@ -180,6 +377,8 @@ struct DeepRead {
   std::string record_error;
   std::string catalog_error;
   std::string document_error;
+  bool ignored_members_read = false;
+  std::string unclosed_error;
 };
 
 void* read_deep(void* argument) {
@@ -187,12 +386,29 @@ void* read_deep(void* argument) {
   deep->record_error = read_record("{\"courses\": " + deep->text + "}").error().message;
   deep->catalog_error = read_record("{}", deep->text).error().message;
   deep->document_error = document_from_json(deep->text).error().message;
+  // Members the readers ignore hold anything, to any depth.
+  const auto read = read_record(
+      "{\"courses\": [{\"course\": \"MATH 1210\", \"notes\": " + deep->text + "}], \"more\": " +
+          deep->text + "}",
+      "{\"MATH 1210\": {\"tags\": [\"W\"], \"history\": " + deep->text + "}}");
+  deep->ignored_members_read = read && read->courses.size() == 1;
+  // A value left open a million deep: what was built is dropped.
+  deep->unclosed_error =
+      read_record(deep->text.substr(0, deep->text.size() / 2)).error().message.substr(0, 60);
   return nullptr;
 }
 
 TEST(AuditRecord, DeeplyNestedJsonNeedsNoDeepStack) {
-  constexpr std::size_t kDepth = 100'000;
-  DeepRead deep{std::string(kDepth, '[') + std::string(kDepth, ']'), {}, {}, {}};
+  constexpr std::size_t kDepth = 1'000'000;
+  // Arrays and objects in turn, a member of each object: [{"a": [{"a": ... 1}]}].
+  DeepRead deep;
+  for (std::size_t level = 0; level < kDepth / 2; ++level) {
+    deep.text += "[{\"a\":";
+  }
+  deep.text += "1";
+  for (std::size_t level = 0; level < kDepth / 2; ++level) {
+    deep.text += "}]";
+  }
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, small_stack_bytes(64 * 1024));
@@ -200,9 +416,11 @@ TEST(AuditRecord, DeeplyNestedJsonNeedsNoDeepStack) {
   ASSERT_EQ(pthread_create(&thread, &attributes, read_deep, &deep), 0);
   pthread_attr_destroy(&attributes);
   pthread_join(thread, nullptr);
-  EXPECT_EQ(deep.record_error, "record: courses[0]: expected an object, got array");
+  EXPECT_EQ(deep.record_error, "record: courses[0]: \"course\" is missing");
   EXPECT_EQ(deep.catalog_error, "catalog: expected an object, got array");
   EXPECT_EQ(deep.document_error, "document: top level: expected an object, got array");
+  EXPECT_TRUE(deep.ignored_members_read);
+  EXPECT_EQ(deep.unclosed_error, "record: not JSON: parse error at line 1, column 2000001: syn");
 }
 
 }  // namespace

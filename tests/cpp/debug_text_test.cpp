@@ -5,7 +5,7 @@
 
 #include "base/internal_fault.hpp"
 #include "debug_text/debug_text.hpp"
-#include "debug_text/unicode_tables.hpp"
+#include "base/unicode_tables.hpp"
 #include "grammar/parser.hpp"
 #include "sample_documents.hpp"
 
@@ -18,6 +18,8 @@ using zavuro::testing::nested_query_file;
 using zavuro::testing::select_query;
 using zavuro::testing::single_requirement_file;
 
+using zavuro::is_grapheme_extend;
+using zavuro::is_printable;
 using zavuro::ParseResult;
 using zavuro::Quantity;
 using zavuro::Selector;

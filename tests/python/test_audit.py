@@ -174,3 +174,114 @@ def test_audit_module_exports_only_its_init_function():
 def test_main_module_face_is_unchanged_by_the_submodule():
     assert vazazade.__all__ == ["parse", "parse_with_externals", "parse_extern_value", "QOR"]
     assert vazazade.audit.__all__ == ["audit", "AuditResult"]
+
+
+def nested(depth, innermost):
+    value = innermost
+    for _ in range(depth):
+        value = [value]
+    return value
+
+
+MATH_DOCUMENT = 'SELECT 1 FROM CLASS(MATH 1210) : "Calculus";\n'
+
+
+@pytest.mark.parametrize("depth", [100_000, 1_000_000])
+def test_deeply_nested_mappings_are_read_without_recursion(depth):
+    deep = nested(depth, {"x": 1})
+    expected = outputs(audit(MATH_DOCUMENT, {"courses": [{"course": "MATH 1210"}]}))
+    # Members the reader ignores hold anything, to any depth.
+    record = {"courses": [{"course": "MATH 1210", "notes": deep}], "more": deep}
+    assert outputs(audit(MATH_DOCUMENT, record, catalog={"MATH 1210": {"history": deep}})) == expected
+    with pytest.raises(ValueError, match=r"^record: courses\[0\]\.tags\[0\]: expected a string, got array$"):
+        audit(MATH_DOCUMENT, {"courses": [{"course": "MATH 1210", "tags": deep}]})
+
+
+SMALL_STACK_CHILD = """
+import threading, vazazade.audit
+deep = {"x": 1}
+for _ in range(100_000):
+    deep = [deep]
+found = []
+threading.stack_size(64 * 1024)
+record = {"courses": [{"course": "MATH 1210", "notes": deep}]}
+call = lambda: found.append(vazazade.audit.audit('SELECT 1 FROM CLASS(MATH 1210) : "C";', record).satisfied)
+thread = threading.Thread(target=call)
+thread.start()
+thread.join()
+print(found)
+"""
+
+
+def test_a_deep_mapping_is_read_on_a_small_thread_stack():
+    child = subprocess.run([sys.executable, "-c", SMALL_STACK_CHILD], capture_output=True, text=True)
+    assert (child.returncode, child.stdout) == (0, "[True]\n"), child.stderr
+
+
+@pytest.mark.parametrize(
+    "record, catalog, message",
+    [
+        ({"courses": [{"course": "MATH \ud800"}]}, None,
+         'record: courses[0].course: "MATH \\ud800" holds a lone surrogate (U+D800), which is not text'),
+        ({"courses": [{"course": "MATH 1210", "major_tags": {"EC\udc00N": ["Core"]}}]}, None,
+         'record: courses[0].major_tags: the member "EC\\udc00N" holds a lone surrogate (U+DC00), which is not text'),
+        ({"courses": [{"course": "MATH 1210"}], "notes": {"a": [0, "x\udfff" + "y" * 100]}}, None,
+         'record: notes.a[1]: "x\\udfff' + "y" * 62 + '\u2026" holds a lone surrogate (U+DFFF), which is not text'),
+        ({"courses": []}, {"MATH 1210": {"tags": ["\ud83d"]}},
+         'catalog: "MATH 1210".tags[0]: "\\ud83d" holds a lone surrogate (U+D83D), which is not text'),
+        ({"courses": []}, {"\ud83d": {}},
+         'catalog: the member "\\ud83d" holds a lone surrogate (U+D83D), which is not text'),
+        ('{"courses": [\n {"course": "MATH \ud800"}]}', None,
+         "record: not text: a lone surrogate (U+D800) at line 2, column 19"),
+        ({"courses": []}, '{"MATH 1210": {"tags": ["\udc00"]}}',
+         "catalog: not text: a lone surrogate (U+DC00) at line 1, column 26"),
+    ],
+)
+def test_a_lone_surrogate_is_a_value_error_naming_the_entry(record, catalog, message):
+    with pytest.raises(ValueError) as raised:
+        audit(MATH_DOCUMENT, record, catalog=catalog)
+    assert str(raised.value) == message
+
+
+def test_a_mapping_that_holds_itself_is_a_value_error():
+    record = {"courses": [{"course": "MATH 1210"}], "notes": []}
+    record["notes"].append(record["notes"])
+    with pytest.raises(ValueError, match=r"^record: notes\[0\]: the value holds itself$"):
+        audit(MATH_DOCUMENT, record)
+
+
+def test_numbers_json_cannot_hold_are_ignored_where_members_are():
+    expected = outputs(audit(MATH_DOCUMENT, {"courses": [{"course": "MATH 1210"}]}))
+    ignored = [1e400, float("inf"), -float("inf"), float("nan"), 10**5000, -(10**5000)]
+    for number in ignored:
+        record = {"courses": [{"course": "MATH 1210", "grade": number}], "gpa": [number]}
+        assert outputs(audit(MATH_DOCUMENT, record, catalog={"MATH 1210": {"credits": number}})) == expected
+        with pytest.raises(ValueError, match=r"^record: courses\[0\]\.tags\[0\]: expected a string, got number$"):
+            audit(MATH_DOCUMENT, {"courses": [{"course": "MATH 1210", "tags": [number]}]})
+    text = '{"courses": [{"course": "MATH 1210", "grade": 1e400}], "gpa": -6E1210}'
+    assert outputs(audit(MATH_DOCUMENT, text, catalog='{"MATH 1210": {"credits": 1e999}}')) == expected
+
+
+def test_a_mapping_reads_as_its_json_dumps_text():
+    record = {
+        "courses": ({"course": "MATH 1210", "tags": ("W", "Q"), "in_progress": False},
+                    collections.OrderedDict([("course", "PHIL 1010"), ("major_tags", {"PHIL": ["Core"]})])),
+        "placements": ["AP \u00e9t\u00e9 \"x\" \\ \n\t\U0001f600"],
+        "ignored": {1: None, 2.5: True, None: [], True: {}, False: "\x00"},
+    }
+    catalog = collections.ChainMap({"MATH 1210": {"dists": ["Quantitative"]}})
+    expected = outputs(audit(MATH_DOCUMENT, json.dumps(record, ensure_ascii=False),
+                             catalog=json.dumps(dict(catalog))))
+    assert outputs(audit(MATH_DOCUMENT, record, catalog=catalog)) == expected
+
+
+def test_a_nul_byte_after_the_record_is_refused():
+    record = '{"courses": [{"course": "MATH 1210"}]}'
+    with pytest.raises(ValueError) as raised:
+        audit(MATH_DOCUMENT, record + "\0]]] not JSON")
+    assert str(raised.value) == (
+        "record: not JSON: parse error at line 1, column 39: syntax error while parsing value - invalid "
+        "literal; last read: '\"MATH 1210\"}]}<U+0000>'; expected end of input"
+    )
+    with pytest.raises(ValueError, match=r"^catalog: not JSON: .*<U\+0000>"):
+        audit(MATH_DOCUMENT, record, catalog="{}\0")

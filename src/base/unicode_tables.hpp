@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace vazazade {
+namespace zavuro {
 
 // An inclusive range of code points.
 struct CodePointRange {
@@ -21,4 +21,4 @@ bool is_printable(char32_t code_point);
 // the like).
 bool is_grapheme_extend(char32_t code_point);
 
-}  // namespace vazazade
+}  // namespace zavuro

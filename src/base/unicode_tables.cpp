@@ -2,14 +2,14 @@
 // version 15.0.0 (UnicodeData.txt, DerivedCoreProperties.txt). Do not edit;
 // run the script again instead.
 
-#include "debug_text/unicode_tables.hpp"
+#include "base/unicode_tables.hpp"
 
 #include <algorithm>
 #include <array>
 #include <iterator>
 #include <span>
 
-namespace vazazade {
+namespace zavuro {
 
 namespace {
 
@@ -312,4 +312,4 @@ bool is_grapheme_extend(char32_t code_point) {
   return in_ranges(kGraphemeExtend, code_point);
 }
 
-}  // namespace vazazade
+}  // namespace zavuro
