@@ -139,7 +139,7 @@ nlohmann::json TextPositions::range(std::size_t start, std::size_t end) const {
   return nlohmann::json{{"start", position(start)}, {"end", position(end)}};
 }
 
-std::optional<std::size_t> TextPositions::offset(const nlohmann::json& position) const {
+std::optional<ProtocolPosition> read_position(const nlohmann::json& position) {
   if (!position.is_object()) {
     return std::nullopt;
   }
@@ -154,13 +154,25 @@ std::optional<std::size_t> TextPositions::offset(const nlohmann::json& position)
     }
     return member->get<std::uint64_t>();
   };
-  const std::optional<std::uint64_t> line_number = natural(line_member);
-  const std::optional<std::uint64_t> character_number = natural(character_member);
-  if (!line_number || !character_number) {
+  const std::optional<std::uint64_t> line = natural(line_member);
+  const std::optional<std::uint64_t> character = natural(character_member);
+  if (!line || !character) {
     return std::nullopt;
   }
-  const std::uint64_t line = *line_number;
-  const std::uint64_t character = *character_number;
+  return ProtocolPosition{*line, *character};
+}
+
+std::optional<std::size_t> TextPositions::offset(const nlohmann::json& position) const {
+  const std::optional<ProtocolPosition> read = read_position(position);
+  if (!read) {
+    return std::nullopt;
+  }
+  return offset(*read);
+}
+
+std::size_t TextPositions::offset(ProtocolPosition position) const {
+  const std::uint64_t line = position.line;
+  const std::uint64_t character = position.character;
   if (line >= line_starts_.size()) {
     return text_.size();
   }
