@@ -90,7 +90,12 @@ int serve_stdio() {
           output_open = write_all(STDOUT_FILENO, frame_message(body));
         }
       },
-      log_line);
+      log_line,
+      [&](std::string_view body) {
+        if (output_open) {
+          output_open = write_all(STDOUT_FILENO, frame_message(body));
+        }
+      });
   auto queue = std::make_shared<MessageQueue>();
   // The reader may be blocked in read() when the client says exit; it is
   // left behind and ends with the process.

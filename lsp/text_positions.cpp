@@ -106,33 +106,35 @@ std::vector<TextPositions::LineCharacter> TextPositions::line_characters(
     std::span<const std::size_t> ascending_offsets) const {
   std::vector<LineCharacter> found;
   found.reserve(ascending_offsets.size());
-  // Each offset is counted from the previous one on the same line.
-  std::size_t line = 0;
-  std::size_t counted_to = 0;
-  std::size_t units = 0;
+  AscendingCursor cursor(*this);
   for (std::size_t wanted : ascending_offsets) {
-    const std::size_t offset = std::min(wanted, text_.size());
-    const std::size_t offset_line = line_of(offset);
-    const std::size_t stop = std::min(offset, line_content_end(offset_line));
-    if (offset_line != line || counted_to > stop) {
-      line = offset_line;
-      counted_to = line_starts_[line];
-      units = 0;
-    }
-    // Counting stops at a character's start, so the next count resumes there.
-    std::size_t cursor = counted_to;
-    while (cursor < stop) {
-      std::size_t length = sequence_length(static_cast<unsigned char>(text_[cursor]));
-      if (cursor + length > stop) {
-        break;
-      }
-      units += units_of(length, encoding_);
-      cursor += length;
-    }
-    counted_to = cursor;
-    found.push_back(LineCharacter{line, units});
+    found.push_back(cursor.at(wanted));
   }
   return found;
+}
+
+TextPositions::LineCharacter TextPositions::AscendingCursor::at(std::size_t wanted) {
+  const std::string_view text = positions_.text_;
+  const std::size_t offset = std::min(wanted, text.size());
+  const std::size_t offset_line = positions_.line_of(offset);
+  const std::size_t stop = std::min(offset, positions_.line_content_end(offset_line));
+  if (offset_line != line_ || counted_to_ > stop) {
+    line_ = offset_line;
+    counted_to_ = positions_.line_starts_[line_];
+    units_ = 0;
+  }
+  // Counting stops at a character's start, so the next count resumes there.
+  std::size_t cursor = counted_to_;
+  while (cursor < stop) {
+    std::size_t length = sequence_length(static_cast<unsigned char>(text[cursor]));
+    if (cursor + length > stop) {
+      break;
+    }
+    units_ += units_of(length, positions_.encoding_);
+    cursor += length;
+  }
+  counted_to_ = cursor;
+  return LineCharacter{line_, units_};
 }
 
 nlohmann::json TextPositions::range(std::size_t start, std::size_t end) const {

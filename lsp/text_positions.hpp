@@ -48,6 +48,19 @@ class TextPositions {
     std::size_t character = 0;
   };
   std::vector<LineCharacter> line_characters(std::span<const std::size_t> ascending_offsets) const;
+  // The same one offset at a time, without a table: each offset is counted
+  // from the one before when it lies on the same line further on.
+  class AscendingCursor {
+   public:
+    explicit AscendingCursor(const TextPositions& positions) : positions_(positions) {}
+    LineCharacter at(std::size_t offset);
+
+   private:
+    const TextPositions& positions_;
+    std::size_t line_ = 0;
+    std::size_t counted_to_ = 0;
+    std::size_t units_ = 0;
+  };
   // The byte offset of a protocol position; a character past the end of its
   // line means the line's end, a line past the last means the text's end, and
   // a position inside a character (the second unit of a surrogate pair) means
