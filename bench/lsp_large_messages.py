@@ -34,6 +34,29 @@ def reset_peak_rss(process):
     Path(f"/proc/{process.pid}/clear_refs").write_text("5")
 
 
+def answer_bytes(server, request_id):
+    """The raw body of the answer to `request_id`: the time to it is the
+    server's, not the client's parsing."""
+    while True:
+        length = None
+        while True:
+            line = server.process.stdout.readline()
+            if line in (b"\r\n", b""):
+                break
+            if line.lower().startswith(b"content-length:"):
+                length = int(line.split(b":")[1])
+        body = server.process.stdout.read(length)
+        if b'"id":%d,' % request_id in body[:64]:
+            return body
+
+
+def resident_mb(process):
+    for line in Path(f"/proc/{process.pid}/status").read_text().splitlines():
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1]) / 1024
+    return float("nan")
+
+
 def started(qor):
     server = Server(qor)
     server.request("initialize", {"capabilities": {}})
@@ -89,15 +112,16 @@ def large_answers(qor, size):
     for method in ("textDocument/semanticTokens/full", "textDocument/documentSymbol",
                    "textDocument/foldingRange"):
         reset_peak_rss(server.process)
+        before = resident_mb(server.process)
+        server.next_id += 1
         start = time.perf_counter()
-        answer = server.request(method, {"textDocument": {"uri": uri}})
+        server.send({"id": server.next_id, "method": method, "params": {"textDocument": {"uri": uri}}})
+        body = answer_bytes(server, server.next_id)
         elapsed = time.perf_counter() - start
         peak = peak_rss_mb(server.process)
-        result = answer.get("result")
-        shown = len(result["data"]) if isinstance(result, dict) else len(result or [])
-        print(f"{method} on {len(text.encode()) / 1e6:.0f} MB: {elapsed:.2f} s, peak RSS {peak:.0f} MB "
-              f"({shown} items)")
-        del answer, result
+        print(f"{method} on {len(text.encode()) / 1e6:.0f} MB: {elapsed:.2f} s to its last byte, "
+              f"peak RSS {peak:.0f} MB (resident before: {before:.0f} MB; answer: {len(body) / 1e6:.0f} MB)")
+        del body
     stopped(server)
 
 

@@ -11,8 +11,8 @@ namespace {
 
 // New text goes into chunks of this size; an edit within a chunk is made in
 // place while the chunk stays within the larger one.
-constexpr std::size_t kBuiltChunk = 1024;
-constexpr std::size_t kLargestChunk = 4096;
+constexpr std::size_t kBuiltChunk = 128;
+constexpr std::size_t kLargestChunk = 512;
 
 bool is_continuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;

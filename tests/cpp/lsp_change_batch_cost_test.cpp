@@ -30,6 +30,11 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 
+// GCC takes a free() of what this operator new returned for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void operator delete(void* block) noexcept {
   std::free(block);
 }
