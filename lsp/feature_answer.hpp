@@ -24,6 +24,8 @@ class FeatureAnswer {
 
   // The encoded bytes, or null for an answer held as JSON.
   const std::string* encoded_text() const { return encoded_ ? &*encoded_ : nullptr; }
+  // The encoded bytes, moved out (the answer is left empty).
+  std::string take_encoded() { return encoded_ ? std::move(*encoded_) : std::string(); }
   // The answer as JSON; an encoded one is parsed back.
   nlohmann::json value() const;
   // The answer's compact dump, as a message holds it.

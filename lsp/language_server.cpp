@@ -184,15 +184,16 @@ void LanguageServer::answer(const Request& request, FeatureResult result) {
       return;
     }
     // "result" sorts last of the response's keys: the encoded answer takes
-    // the place of the null at the end.
-    std::string body = result_response(request.id, nullptr)
+    // the place of the null at the end. The answer's bytes are not copied.
+    std::string head = result_response(request.id, nullptr)
                            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     constexpr std::string_view kNullEnd = "null}";
-    if (!body.ends_with(kNullEnd)) {
+    if (!head.ends_with(kNullEnd)) {
       throw zavuro::InternalFault("a response that does not end with its result");
     }
-    body.resize(body.size() - kNullEnd.size());
-    body += *result->encoded_text();
+    head.resize(head.size() - kNullEnd.size());
+    std::string body = result->take_encoded();
+    body.insert(0, head);
     body += '}';
     send_encoded_(body);
   } else if (result) {
