@@ -1,5 +1,7 @@
 #include "feature_answer.hpp"
 
+#include <utility>
+
 namespace qor_lsp {
 
 FeatureAnswer FeatureAnswer::encoded(std::string dump) {
@@ -10,6 +12,10 @@ FeatureAnswer FeatureAnswer::encoded(std::string dump) {
 
 nlohmann::json FeatureAnswer::value() const {
   return encoded_ ? nlohmann::json::parse(*encoded_) : value_;
+}
+
+nlohmann::json FeatureAnswer::take_value() {
+  return encoded_ ? nlohmann::json::parse(*encoded_) : std::move(value_);
 }
 
 std::string FeatureAnswer::dump() const {

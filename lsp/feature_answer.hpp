@@ -28,6 +28,8 @@ class FeatureAnswer {
   std::string take_encoded() { return encoded_ ? std::move(*encoded_) : std::string(); }
   // The answer as JSON; an encoded one is parsed back.
   nlohmann::json value() const;
+  // The same, moved out.
+  nlohmann::json take_value();
   // The answer's compact dump, as a message holds it.
   std::string dump() const;
 

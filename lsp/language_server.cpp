@@ -180,7 +180,7 @@ void LanguageServer::serve_request(const Request& request) {
 void LanguageServer::answer(const Request& request, FeatureResult result) {
   if (result && result->encoded_text() != nullptr) {
     if (!send_encoded_) {
-      send_(result_response(request.id, result->value()));
+      send_(result_response(request.id, result->take_value()));
       return;
     }
     // "result" sorts last of the response's keys: the encoded answer takes
@@ -197,7 +197,7 @@ void LanguageServer::answer(const Request& request, FeatureResult result) {
     body += '}';
     send_encoded_(body);
   } else if (result) {
-    send_(result_response(request.id, result->value()));
+    send_(result_response(request.id, result->take_value()));
   } else {
     send_(error_response(request.id, result.error().code, result.error().message));
   }
