@@ -1,6 +1,8 @@
 #include "text_rope.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 #include <random>
 #include <utility>
 
@@ -43,9 +45,19 @@ std::uint64_t next_random(std::uint64_t& state) {
   return z ^ (z >> 31);
 }
 
+// Priorities a client cannot foresee, so that no order of edits makes the
+// tree deep.
+std::uint64_t unforeseeable_seed() {
+  try {
+    return std::random_device{}();
+  } catch (const std::exception&) {
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+}
+
 }  // namespace
 
-TextRope::TextRope(std::string_view text) : random_state_(std::random_device{}()) {
+TextRope::TextRope(std::string_view text) : random_state_(unforeseeable_seed()) {
   root_ = built(text);
 }
 
