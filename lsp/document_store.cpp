@@ -126,15 +126,18 @@ std::expected<void, std::string> DocumentStore::change(const std::string& uri,
     return std::unexpected("the content changes are an array");
   }
   std::string text;
-  if (rope_applies(document->second.text, changes)) {
+  // A few changes are applied one by one: each costs a pass over the text,
+  // less than cutting it into a rope and putting it together again.
+  constexpr std::size_t kMostChangesAppliedPlainly = 4;
+  if (changes.size() > kMostChangesAppliedPlainly &&
+      rope_applies(document->second.text, changes)) {
     auto applied = applied_on_rope(document->second.text, changes, encoding);
     if (!applied) {
       return std::unexpected(applied.error());
     }
     text = std::move(*applied);
   } else {
-    // Bytes that are not UTF-8 (which no client sends) take the plain way,
-    // change by change.
+    // So do bytes that are not UTF-8, which no client sends.
     text = document->second.text;
     for (const nlohmann::json& change : changes) {
       if (auto applied = apply_content_change(text, change, encoding); !applied) {
