@@ -2,9 +2,11 @@
 
 #include <charconv>
 
-#include <nlohmann/json.hpp>
-
 namespace qor_lsp {
+
+JsonText::JsonText()
+    : strings_(nlohmann::detail::output_adapter<char, std::string>(text_), ' ',
+               nlohmann::json::error_handler_t::replace) {}
 
 void JsonText::number(std::uint64_t value) {
   char digits[20];
@@ -13,7 +15,7 @@ void JsonText::number(std::uint64_t value) {
 }
 
 void JsonText::string(std::string_view value) {
-  text_ += nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  strings_.dump(nlohmann::json(value), false, false, 0);
 }
 
 void JsonText::position(std::uint64_t line, std::uint64_t character) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 namespace qor_lsp {
 
 // JSON written straight into text, byte for byte as nlohmann's compact dump
@@ -12,6 +14,8 @@ namespace qor_lsp {
 // nlohmann keeps them), for answers too large for a JSON tree.
 class JsonText {
  public:
+  JsonText();
+
   // Punctuation and keys, as they are: `"name":`, `{`, `,` and the like.
   void raw(std::string_view text) { text_ += text; }
   void number(std::uint64_t value);
@@ -27,6 +31,9 @@ class JsonText {
 
  private:
   std::string text_;
+  // The serializer of nlohmann's dump, made once: each dump makes its own,
+  // and with it a buffer of 512 bytes.
+  nlohmann::detail::serializer<nlohmann::json> strings_;
 };
 
 }  // namespace qor_lsp

@@ -7,12 +7,16 @@
 #include <string>
 
 #include "document_store.hpp"
+#include "features/feature_handlers.hpp"
+#include "source_index/source_index.hpp"
+#include "text_positions.hpp"
 
-// What the store allocates while it applies one notification of many changes
-// stays within a small multiple of the text and the changes, however many
-// there are: a store that copies the text or indexes its lines again per
-// change allocates that much per change. Every allocation of this program
-// goes through the counter below; only the change under test is counted.
+// What one message costs in allocations stays within a small multiple of its
+// size and its answer's: a store that copies the text or indexes its lines
+// again per change allocates that much per change, and an answer built as a
+// JSON tree allocates tens of bytes per number. Every allocation of this
+// program goes through the counter below; only the message under test is
+// counted.
 namespace {
 
 std::atomic<bool> counting{false};
@@ -62,7 +66,7 @@ std::string document_of(std::size_t size) {
   return text;
 }
 
-TEST(LspChangeBatchCost, ManyChangesAllocateAboutTheTextOnce) {
+TEST(LspMessageCost, ManyChangesAllocateAboutTheTextOnce) {
   for (PositionEncoding encoding : {PositionEncoding::Utf16, PositionEncoding::Utf8}) {
     const std::string text = document_of(1'000'000);
     const std::size_t lines = 40'000;
@@ -89,6 +93,30 @@ TEST(LspChangeBatchCost, ManyChangesAllocateAboutTheTextOnce) {
     const std::size_t final_size = store.find("u")->text.size();
     EXPECT_LE(bytes_requested.load(), 16 * (text.size() + final_size) + 64 * kChanges)
         << "allocated for " << kChanges << " changes to " << text.size() << " bytes";
+  }
+}
+
+// Beyond the document's token index, which every feature builds.
+TEST(LspMessageCost, LargeAnswersAllocateAFewTimesTheirSize) {
+  const std::string text = document_of(1'000'000);
+  const qor_lsp::TextPositions positions(text, PositionEncoding::Utf16);
+  const nlohmann::json params = {{"textDocument", {{"uri", "u"}}}};
+  const qor_lsp::FeatureRequest request{"u", text, positions, params};
+  bytes_requested = 0;
+  counting = true;
+  (void)zavuro::index_source(text);
+  counting = false;
+  const std::size_t index_bytes = bytes_requested.load();
+  for (qor_lsp::FeatureHandler handler :
+       {qor_lsp::semantic_tokens_full, qor_lsp::document_symbols}) {
+    bytes_requested = 0;
+    counting = true;
+    // The answer as it is sent, its dump included.
+    const std::size_t sent = handler(request)->dump().size();
+    counting = false;
+    EXPECT_GT(sent, text.size());
+    EXPECT_LE(bytes_requested.load() - index_bytes, 10 * (text.size() + sent))
+        << "allocated for an answer of " << sent << " bytes";
   }
 }
 
