@@ -88,7 +88,7 @@ FeatureAnswer encoded_tokens(const FeatureRequest& request, std::size_t from, st
     } else if (token.kind == SourceTokenKind::Function) {
       modifiers |= kDefaultLibrary;
     }
-    // The numbers are 32 bits wide, as they always were in this answer.
+    // The protocol takes these numbers as unsigned 32-bit integers.
     write(static_cast<std::uint32_t>(line - previous_line));
     write(static_cast<std::uint32_t>(line == previous_line ? start - previous_start : start));
     write(static_cast<std::uint32_t>(end_line == line ? end - start : 0));
