@@ -1,5 +1,6 @@
 // The language server's document store and diagnostics: a text and a run of
-// edits (whole and ranged, ranges anywhere, in either position encoding) give
+// edits (whole and ranged, ranges anywhere, in either position encoding, many
+// to a notification, on valid UTF-8 and on any bytes) give
 // the store the text a plain application of the edits gives, and the
 // diagnostics the server publishes after the edits, all queued at once, are
 // those of the final text checked from scratch. The same bytes, read as a
@@ -18,6 +19,7 @@
 #include "language_server.hpp"
 #include "message_framing.hpp"
 #include "message_loop.hpp"
+#include "parser/utf8_validation.hpp"
 #include "plain_positions.hpp"
 
 namespace {
@@ -60,8 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FuzzedDataProvider input(data, size);
   const bool utf8 = input.ConsumeBool();
+  // Texts of valid UTF-8 (what a client sends) are edited on a rope, others
+  // change by change: both are held to the plain application.
+  const bool valid_utf8 = input.ConsumeBool();
+  auto text_of = [&](std::size_t longest) {
+    std::string bytes = input.ConsumeRandomLengthString(longest);
+    return valid_utf8 ? zavuro::with_invalid_bytes_replaced(bytes) : bytes;
+  };
   const PositionEncoding encoding = utf8 ? PositionEncoding::Utf8 : PositionEncoding::Utf16;
-  std::string text = input.ConsumeRandomLengthString(2048);
+  std::string text = text_of(2048);
 
   qor_lsp::MessageQueue queue;
   nlohmann::json capabilities = nlohmann::json::object();
@@ -75,29 +84,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   queue.push(message("textDocument/didOpen",
                      {{"textDocument", {{"uri", kUri}, {"version", 0}, {"text", text}}}}));
   int version = 0;
-  while (input.remaining_bytes() > 0 && version < 64) {
-    const auto kind = input.ConsumeIntegralInRange<int>(0, 7);
-    std::string inserted = input.ConsumeRandomLengthString(32);
-    nlohmann::json change = {{"text", inserted}};
-    if (kind == 0) {
-      text = inserted;
-    } else {
-      const auto l1 = input.ConsumeIntegralInRange<std::size_t>(0, 40);
-      const auto c1 = input.ConsumeIntegralInRange<std::size_t>(0, 80);
-      const auto l2 = input.ConsumeIntegralInRange<std::size_t>(0, 40);
-      const auto c2 = input.ConsumeIntegralInRange<std::size_t>(0, 80);
-      std::size_t from = plain_offset(text, l1, c1, encoding);
-      std::size_t to = plain_offset(text, l2, c2, encoding);
-      if (to < from) {
-        std::swap(from, to);
+  int changes_made = 0;
+  while (input.remaining_bytes() > 0 && version < 64 && changes_made < 1024) {
+    // One notification holds a batch of changes, each read against the text
+    // the ones before it left.
+    const auto batch = input.ConsumeIntegralInRange<int>(1, 64);
+    nlohmann::json changes = nlohmann::json::array();
+    for (int n = 0; n < batch && input.remaining_bytes() > 0; ++n, ++changes_made) {
+      const auto kind = input.ConsumeIntegralInRange<int>(0, 15);
+      std::string inserted = text_of(32);
+      nlohmann::json change = {{"text", inserted}};
+      if (kind == 0) {
+        text = inserted;
+      } else {
+        const auto l1 = input.ConsumeIntegralInRange<std::size_t>(0, 40);
+        const auto c1 = input.ConsumeIntegralInRange<std::size_t>(0, 80);
+        const auto l2 = input.ConsumeIntegralInRange<std::size_t>(0, 40);
+        const auto c2 = input.ConsumeIntegralInRange<std::size_t>(0, 80);
+        std::size_t from = plain_offset(text, l1, c1, encoding);
+        std::size_t to = plain_offset(text, l2, c2, encoding);
+        if (to < from) {
+          std::swap(from, to);
+        }
+        text.replace(from, to - from, inserted);
+        change["range"] = {{"start", {{"line", l1}, {"character", c1}}},
+                           {"end", {{"line", l2}, {"character", c2}}}};
       }
-      text.replace(from, to - from, inserted);
-      change["range"] = {{"start", {{"line", l1}, {"character", c1}}},
-                         {"end", {{"line", l2}, {"character", c2}}}};
+      changes.push_back(std::move(change));
     }
     queue.push(message("textDocument/didChange",
                        {{"textDocument", {{"uri", kUri}, {"version", ++version}}},
-                        {"contentChanges", nlohmann::json::array({change})}}));
+                        {"contentChanges", std::move(changes)}}));
   }
   queue.close();
 

@@ -34,7 +34,7 @@ std::expected<std::string, FeatureError> formatted(std::string_view text) {
 
 }  // namespace
 
-FeatureResult format_whole_document(std::string_view text, const TextPositions& positions) {
+JsonResult format_whole_document(std::string_view text, const TextPositions& positions) {
   auto layout = formatted(text);
   if (!layout) {
     return std::unexpected(std::move(layout.error()));
@@ -46,7 +46,7 @@ FeatureResult format_whole_document(std::string_view text, const TextPositions& 
   return edits;
 }
 
-FeatureResult format_document_range(std::string_view text, const TextPositions& positions,
+JsonResult format_document_range(std::string_view text, const TextPositions& positions,
                                     const nlohmann::json& range) {
   std::optional<std::size_t> start;
   std::optional<std::size_t> end;

@@ -33,8 +33,9 @@ class DocumentStore {
  public:
   void open(std::string uri, std::string text, std::int64_t version);
   // Applies `changes` (an array of change events) in order and takes the new
-  // version. An error, and the document unchanged, when it is not open or a
-  // change is malformed.
+  // version, in time linear in the text and the changes' size (times the log
+  // of the text's size) however many changes there are. An error, and the
+  // document unchanged, when it is not open or a change is malformed.
   std::expected<void, std::string> change(const std::string& uri, const nlohmann::json& changes,
                                           std::int64_t version, PositionEncoding encoding);
   void close(const std::string& uri);

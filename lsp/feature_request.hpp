@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "feature_answer.hpp"
 #include "text_positions.hpp"
 
 namespace qor_lsp {
@@ -27,7 +28,9 @@ struct FeatureError {
   std::string message;
 };
 
-using FeatureResult = std::expected<nlohmann::json, FeatureError>;
+using FeatureResult = std::expected<FeatureAnswer, FeatureError>;
+// An answer that is always JSON, which a FeatureResult takes as it is.
+using JsonResult = std::expected<nlohmann::json, FeatureError>;
 using FeatureHandler = FeatureResult (*)(const FeatureRequest&);
 
 // The protocol's error codes that features and the server answer with.

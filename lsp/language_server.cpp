@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "base/internal_fault.hpp"
 #include "document_diagnostics.hpp"
 #include "document_formatting.hpp"
 #include "features/language_features.hpp"
@@ -69,8 +70,8 @@ FeatureHandler feature_handler(std::string_view method) {
 
 }  // namespace
 
-LanguageServer::LanguageServer(Sender send, Logger log)
-    : send_(std::move(send)), log_(std::move(log)) {}
+LanguageServer::LanguageServer(Sender send, Logger log, EncodedSender send_encoded)
+    : send_(std::move(send)), log_(std::move(log)), send_encoded_(std::move(send_encoded)) {}
 
 void LanguageServer::handle_unreadable(std::string_view reason) {
   send_(error_response(nullptr, error_codes::kParseError, reason));
@@ -146,9 +147,11 @@ void LanguageServer::serve_request(const Request& request) {
       return quick_fixes(on.uri, on.text, on.positions, on.params);
     };
   } else if (request.method == "textDocument/formatting") {
-    handler = [](const FeatureRequest& on) { return format_whole_document(on.text, on.positions); };
+    handler = [](const FeatureRequest& on) -> FeatureResult {
+      return format_whole_document(on.text, on.positions);
+    };
   } else if (request.method == "textDocument/rangeFormatting") {
-    handler = [](const FeatureRequest& on) {
+    handler = [](const FeatureRequest& on) -> FeatureResult {
       return format_document_range(on.text, on.positions, member(on.params, "range"));
     };
   } else if (FeatureHandler feature = feature_handler(request.method)) {
@@ -174,10 +177,27 @@ void LanguageServer::serve_request(const Request& request) {
   answer(request, handler(FeatureRequest{*uri, document->text, positions, request.params}));
 }
 
-void LanguageServer::answer(const Request& request,
-                            std::expected<nlohmann::json, FeatureError> result) {
-  if (result) {
-    send_(result_response(request.id, std::move(*result)));
+void LanguageServer::answer(const Request& request, FeatureResult result) {
+  if (result && result->encoded_text() != nullptr) {
+    if (!send_encoded_) {
+      send_(result_response(request.id, result->take_value()));
+      return;
+    }
+    // "result" sorts last of the response's keys: the encoded answer takes
+    // the place of the null at the end. The answer's bytes are not copied.
+    std::string head = result_response(request.id, nullptr)
+                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    constexpr std::string_view kNullEnd = "null}";
+    if (!head.ends_with(kNullEnd)) {
+      throw zavuro::InternalFault("a response that does not end with its result");
+    }
+    head.resize(head.size() - kNullEnd.size());
+    std::string body = result->take_encoded();
+    body.insert(0, head);
+    body += '}';
+    send_encoded_(body);
+  } else if (result) {
+    send_(result_response(request.id, result->take_value()));
   } else {
     send_(error_response(request.id, result.error().code, result.error().message));
   }

@@ -26,7 +26,12 @@ class LanguageServer {
   // notification, a malformed change); stderr when run by the program.
   using Logger = std::function<void(std::string_view)>;
 
-  LanguageServer(Sender send, Logger log);
+  // Where a message already encoded goes (the bytes of its compact dump):
+  // an answer that grows with the document skips the JSON tree. Without one,
+  // such a message is parsed and given to `send`.
+  using EncodedSender = std::function<void(std::string_view body)>;
+
+  LanguageServer(Sender send, Logger log, EncodedSender send_encoded = nullptr);
 
   // Serves one message; `cancelled`: the client cancelled this request before
   // it was served. Never throws: a fault becomes an InternalError answer.
@@ -52,12 +57,13 @@ class LanguageServer {
   void serve_request(const Request& request);
   void serve_notification(const Notification& notice);
   nlohmann::json initialize(const nlohmann::json& params);
-  void answer(const Request& request, std::expected<nlohmann::json, FeatureError> result);
+  void answer(const Request& request, FeatureResult result);
   void publish(const std::string& uri);
   void mark_every_document_changed();
 
   Sender send_;
   Logger log_;
+  EncodedSender send_encoded_;
   State state_ = State::Fresh;
   bool shut_down_ = false;
   bool exited_ = false;

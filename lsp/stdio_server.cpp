@@ -90,7 +90,15 @@ int serve_stdio() {
           output_open = write_all(STDOUT_FILENO, frame_message(body));
         }
       },
-      log_line);
+      log_line,
+      [&](std::string_view body) {
+        // Framed as frame_message frames, in two writes: an answer this
+        // large is not copied behind its header.
+        if (output_open) {
+          const std::string header = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+          output_open = write_all(STDOUT_FILENO, header) && write_all(STDOUT_FILENO, body);
+        }
+      });
   auto queue = std::make_shared<MessageQueue>();
   // The reader may be blocked in read() when the client says exit; it is
   // left behind and ends with the process.

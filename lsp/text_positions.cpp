@@ -106,40 +106,42 @@ std::vector<TextPositions::LineCharacter> TextPositions::line_characters(
     std::span<const std::size_t> ascending_offsets) const {
   std::vector<LineCharacter> found;
   found.reserve(ascending_offsets.size());
-  // Each offset is counted from the previous one on the same line.
-  std::size_t line = 0;
-  std::size_t counted_to = 0;
-  std::size_t units = 0;
+  AscendingCursor cursor(*this);
   for (std::size_t wanted : ascending_offsets) {
-    const std::size_t offset = std::min(wanted, text_.size());
-    const std::size_t offset_line = line_of(offset);
-    const std::size_t stop = std::min(offset, line_content_end(offset_line));
-    if (offset_line != line || counted_to > stop) {
-      line = offset_line;
-      counted_to = line_starts_[line];
-      units = 0;
-    }
-    // Counting stops at a character's start, so the next count resumes there.
-    std::size_t cursor = counted_to;
-    while (cursor < stop) {
-      std::size_t length = sequence_length(static_cast<unsigned char>(text_[cursor]));
-      if (cursor + length > stop) {
-        break;
-      }
-      units += units_of(length, encoding_);
-      cursor += length;
-    }
-    counted_to = cursor;
-    found.push_back(LineCharacter{line, units});
+    found.push_back(cursor.at(wanted));
   }
   return found;
+}
+
+TextPositions::LineCharacter TextPositions::AscendingCursor::at(std::size_t wanted) {
+  const std::string_view text = positions_.text_;
+  const std::size_t offset = std::min(wanted, text.size());
+  const std::size_t offset_line = positions_.line_of(offset);
+  const std::size_t stop = std::min(offset, positions_.line_content_end(offset_line));
+  if (offset_line != line_ || counted_to_ > stop) {
+    line_ = offset_line;
+    counted_to_ = positions_.line_starts_[line_];
+    units_ = 0;
+  }
+  // Counting stops at a character's start, so the next count resumes there.
+  std::size_t cursor = counted_to_;
+  while (cursor < stop) {
+    std::size_t length = sequence_length(static_cast<unsigned char>(text[cursor]));
+    if (cursor + length > stop) {
+      break;
+    }
+    units_ += units_of(length, positions_.encoding_);
+    cursor += length;
+  }
+  counted_to_ = cursor;
+  return LineCharacter{line_, units_};
 }
 
 nlohmann::json TextPositions::range(std::size_t start, std::size_t end) const {
   return nlohmann::json{{"start", position(start)}, {"end", position(end)}};
 }
 
-std::optional<std::size_t> TextPositions::offset(const nlohmann::json& position) const {
+std::optional<ProtocolPosition> read_position(const nlohmann::json& position) {
   if (!position.is_object()) {
     return std::nullopt;
   }
@@ -154,13 +156,25 @@ std::optional<std::size_t> TextPositions::offset(const nlohmann::json& position)
     }
     return member->get<std::uint64_t>();
   };
-  const std::optional<std::uint64_t> line_number = natural(line_member);
-  const std::optional<std::uint64_t> character_number = natural(character_member);
-  if (!line_number || !character_number) {
+  const std::optional<std::uint64_t> line = natural(line_member);
+  const std::optional<std::uint64_t> character = natural(character_member);
+  if (!line || !character) {
     return std::nullopt;
   }
-  const std::uint64_t line = *line_number;
-  const std::uint64_t character = *character_number;
+  return ProtocolPosition{*line, *character};
+}
+
+std::optional<std::size_t> TextPositions::offset(const nlohmann::json& position) const {
+  const std::optional<ProtocolPosition> read = read_position(position);
+  if (!read) {
+    return std::nullopt;
+  }
+  return offset(*read);
+}
+
+std::size_t TextPositions::offset(ProtocolPosition position) const {
+  const std::uint64_t line = position.line;
+  const std::uint64_t character = position.character;
   if (line >= line_starts_.size()) {
     return text_.size();
   }

@@ -15,6 +15,15 @@ namespace qor_lsp {
 // protocol's default) or bytes of UTF-8 (when the client offers "utf-8").
 enum class PositionEncoding : std::uint8_t { Utf16, Utf8 };
 
+// The numbers of a protocol position ({"line": L, "character": C}).
+struct ProtocolPosition {
+  std::uint64_t line = 0;
+  std::uint64_t character = 0;
+};
+// None when `position` is not {"line": N, "character": N} with integers N of
+// no sign.
+std::optional<ProtocolPosition> read_position(const nlohmann::json& position);
+
 // Converts between byte offsets of one text and the protocol's positions
 // ({"line": L, "character": C}, both 0-based). Lines end at "\n", "\r\n" or a
 // lone "\r", as the protocol says. Built once per text version in time linear
@@ -39,12 +48,26 @@ class TextPositions {
     std::size_t character = 0;
   };
   std::vector<LineCharacter> line_characters(std::span<const std::size_t> ascending_offsets) const;
+  // The same one offset at a time, without a table: each offset is counted
+  // from the one before when it lies on the same line further on.
+  class AscendingCursor {
+   public:
+    explicit AscendingCursor(const TextPositions& positions) : positions_(positions) {}
+    LineCharacter at(std::size_t offset);
+
+   private:
+    const TextPositions& positions_;
+    std::size_t line_ = 0;
+    std::size_t counted_to_ = 0;
+    std::size_t units_ = 0;
+  };
   // The byte offset of a protocol position; a character past the end of its
   // line means the line's end, a line past the last means the text's end, and
   // a position inside a character (the second unit of a surrogate pair) means
   // that character's start. None when `position` is not {"line": N,
   // "character": N} with integers N of no sign.
   std::optional<std::size_t> offset(const nlohmann::json& position) const;
+  std::size_t offset(ProtocolPosition position) const;
 
   PositionEncoding encoding() const { return encoding_; }
   std::size_t line_count() const { return line_starts_.size(); }

@@ -2,6 +2,7 @@
 
 #include "features/feature_handlers.hpp"
 #include "features/feature_support.hpp"
+#include "features/json_text.hpp"
 #include "features/position_table.hpp"
 
 namespace qor_lsp {
@@ -85,16 +86,29 @@ FeatureResult document_symbols(const FeatureRequest& request) {
                    {symbol.start, symbol.end, symbol.selection_start, symbol.selection_end});
   }
   const PositionTable table(request.positions, std::move(offsets));
-  nlohmann::json result = nlohmann::json::array();
-  for (Symbol& symbol : symbols) {
-    result.push_back({{"name", std::move(symbol.name)},
-                      {"detail", std::move(symbol.detail)},
-                      {"kind", symbol.kind},
-                      {"range", table.range(symbol.start, symbol.end)},
-                      {"selectionRange", table.range(symbol.selection_start, symbol.selection_end)},
-                      {"children", nlohmann::json::array()}});
+  JsonText json;
+  json.raw("[");
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    const Symbol& symbol = symbols[i];
+    auto range = [&](std::size_t start, std::size_t end) {
+      const auto [start_line, start_character] = table.line_character(start);
+      const auto [end_line, end_character] = table.line_character(end);
+      json.range(start_line, start_character, end_line, end_character);
+    };
+    json.raw(i == 0 ? "{\"children\":[],\"detail\":" : ",{\"children\":[],\"detail\":");
+    json.string(symbol.detail);
+    json.raw(",\"kind\":");
+    json.number(static_cast<std::uint64_t>(symbol.kind));
+    json.raw(",\"name\":");
+    json.string(symbol.name);
+    json.raw(",\"range\":");
+    range(symbol.start, symbol.end);
+    json.raw(",\"selectionRange\":");
+    range(symbol.selection_start, symbol.selection_end);
+    json.raw("}");
   }
-  return result;
+  json.raw("]");
+  return FeatureAnswer::encoded(json.take());
 }
 
 }  // namespace qor_lsp

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <vector>
 
 #include "features/feature_handlers.hpp"
+#include "features/json_text.hpp"
 #include "source_index/source_index.hpp"
 
 namespace qor_lsp {
@@ -9,7 +11,12 @@ namespace qor_lsp {
 // bracket, which stays in view; runs of comment lines fold whole.
 FeatureResult folding_ranges(const FeatureRequest& request) {
   const zavuro::SourceIndex index = zavuro::index_source(request.text);
-  nlohmann::json result = nlohmann::json::array();
+  struct Fold {
+    std::uint32_t start_line;
+    std::uint32_t end_line;
+    bool comment;
+  };
+  std::vector<Fold> folded;
   std::uint32_t last_start = zavuro::kNoIndex;
   for (const zavuro::FoldRegion& fold : index.folds) {
     const std::uint32_t end = fold.comment ? fold.end_line : fold.end_line - 1;
@@ -18,18 +25,23 @@ FeatureResult folding_ranges(const FeatureRequest& request) {
     }
     // Of brackets opening on one line, the one that closes last folds.
     if (fold.start_line == last_start) {
-      nlohmann::json& previous = result.back()["endLine"];
-      previous = std::max(previous.get<std::uint32_t>(), end);
+      folded.back().end_line = std::max(folded.back().end_line, end);
       continue;
     }
     last_start = fold.start_line;
-    nlohmann::json range{{"startLine", fold.start_line}, {"endLine", end}};
-    if (fold.comment) {
-      range["kind"] = "comment";
-    }
-    result.push_back(std::move(range));
+    folded.push_back(Fold{fold.start_line, end, fold.comment});
   }
-  return result;
+  JsonText json;
+  json.raw("[");
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    json.raw(i == 0 ? "{\"endLine\":" : ",{\"endLine\":");
+    json.number(folded[i].end_line);
+    json.raw(folded[i].comment ? ",\"kind\":\"comment\",\"startLine\":" : ",\"startLine\":");
+    json.number(folded[i].start_line);
+    json.raw("}");
+  }
+  json.raw("]");
+  return FeatureAnswer::encoded(json.take());
 }
 
 }  // namespace qor_lsp

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "features/feature_handlers.hpp"
-#include "features/position_table.hpp"
+#include "features/json_text.hpp"
 #include "source_index/source_index.hpp"
 
 namespace qor_lsp {
@@ -50,30 +50,30 @@ std::optional<TokenType> type_of(SourceTokenKind kind) {
 // The tokens overlapping bytes [from, to), in the protocol's relative
 // encoding: per token its line and start relative to the token before, its
 // length, type and modifiers, counted in the session's position encoding.
-nlohmann::json encoded_tokens(const FeatureRequest& request, std::size_t from, std::size_t to) {
+// Written as text token by token: tokens come in the order of the text, so
+// their positions are counted on the way.
+FeatureAnswer encoded_tokens(const FeatureRequest& request, std::size_t from, std::size_t to) {
   const zavuro::SourceIndex index = zavuro::index_source(request.text);
-  std::vector<std::uint32_t> shown;
-  std::vector<std::size_t> offsets;
+  TextPositions::AscendingCursor positions(request.positions);
+  JsonText json;
+  json.raw("{\"data\":[");
+  bool first = true;
+  auto write = [&](std::uint64_t value) {
+    json.raw(first ? "" : ",");
+    first = false;
+    json.number(value);
+  };
+  std::size_t previous_line = 0;
+  std::size_t previous_start = 0;
+  std::size_t next_occurrence = 0;
   for (std::uint32_t t = index.first_token_from(from) > 0 ? index.first_token_from(from) - 1 : 0;
        t < index.tokens.size() && index.tokens[t].start < to; ++t) {
     const zavuro::SourceToken& token = index.tokens[t];
     if (token.end <= from || token.start == token.end || !type_of(token.kind)) {
       continue;
     }
-    shown.push_back(t);
-    offsets.push_back(token.start);
-    offsets.push_back(token.end);
-  }
-  const PositionTable table(request.positions, std::move(offsets));
-  std::vector<std::uint32_t> data;
-  data.reserve(shown.size() * 5);
-  std::uint32_t previous_line = 0;
-  std::uint32_t previous_start = 0;
-  std::size_t next_occurrence = 0;
-  for (std::uint32_t t : shown) {
-    const zavuro::SourceToken& token = index.tokens[t];
-    auto [line, start] = table.line_character(token.start);
-    auto [end_line, end] = table.line_character(token.end);
+    const auto [line, start] = positions.at(token.start);
+    const auto [end_line, end] = positions.at(token.end);
     std::uint32_t modifiers = 0;
     if (token.kind == SourceTokenKind::Variable) {
       while (next_occurrence < index.occurrences.size() &&
@@ -88,15 +88,17 @@ nlohmann::json encoded_tokens(const FeatureRequest& request, std::size_t from, s
     } else if (token.kind == SourceTokenKind::Function) {
       modifiers |= kDefaultLibrary;
     }
-    data.push_back(line - previous_line);
-    data.push_back(line == previous_line ? start - previous_start : start);
-    data.push_back(end_line == line ? end - start : 0);
-    data.push_back(*type_of(token.kind));
-    data.push_back(modifiers);
+    // The protocol takes these numbers as unsigned 32-bit integers.
+    write(static_cast<std::uint32_t>(line - previous_line));
+    write(static_cast<std::uint32_t>(line == previous_line ? start - previous_start : start));
+    write(static_cast<std::uint32_t>(end_line == line ? end - start : 0));
+    write(*type_of(token.kind));
+    write(modifiers);
     previous_line = line;
     previous_start = start;
   }
-  return nlohmann::json{{"data", std::move(data)}};
+  json.raw("]}");
+  return FeatureAnswer::encoded(json.take());
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ struct Document {
   json ok(FeatureHandler handler, json params) const {
     FeatureResult result = call(handler, std::move(params));
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().message);
-    return result ? *result : json();
+    return result ? result->value() : json();
   }
 
   json ok_at(FeatureHandler handler, std::string_view needle, int nth = 0) const {
@@ -427,6 +427,37 @@ TEST(LspSemanticTokens, ColourABrokenDocument) {
                               {1, 9, 2, 2, 0}}));
 }
 
+// The answers written straight as text are, byte for byte, what nlohmann's
+// compact dump writes for the same value: for generated documents, broken
+// ones, and names holding bytes that are not UTF-8.
+TEST(LspLanguageFeatures, AnswersWrittenAsTextAreTheirCompactDump) {
+  std::mt19937 random(9);
+  zavuro::testing::DocumentGenerator generator(23);
+  std::vector<std::string> texts = {
+      "",
+      "SELECT 1 FROM CLASS(MATH 1210) : \"caf\xC3\xA9 \xF0\x9F\x98\x80 \\\" \x01\";\n",
+      "SELECT 1 FROM CLASS(MATH 1210) : \"bad \xFF\xC3\";\n$v = \"\xE2\x82\";\n"};
+  for (int round = 0; round < 40; ++round) {
+    texts.push_back(round % 2 == 0 ? generator.document()
+                                   : zavuro::testing::mutated(generator.document(), random));
+  }
+  const json whole_range = {{"range",
+                             {{"start", {{"line", 0U}, {"character", 3U}}},
+                              {"end", {{"line", 9U}, {"character", 0U}}}}}};
+  for (const std::string& text : texts) {
+    const Document document(text);
+    for (FeatureHandler handler :
+         {document_symbols, folding_ranges, semantic_tokens_full, semantic_tokens_range}) {
+      FeatureResult result = document.call(handler, whole_range);
+      ASSERT_TRUE(result);
+      ASSERT_NE(result->encoded_text(), nullptr);
+      const std::string& written = *result->encoded_text();
+      EXPECT_EQ(written, json::parse(written).dump(-1, ' ', false, json::error_handler_t::replace))
+          << text;
+    }
+  }
+}
+
 // Any text, any cursor: every feature answers (with a result or a refusal)
 // and every range it gives lies inside the text.
 TEST(LspLanguageFeatures, AnswerOnAnyTextAtAnyPosition) {
@@ -450,7 +481,8 @@ TEST(LspLanguageFeatures, AnswerOnAnyTextAtAnyPosition) {
           continue;
         }
         // Every line the answer names exists.
-        std::vector<const json*> pending{&*result};
+        const json answer = result->value();
+        std::vector<const json*> pending{&answer};
         while (!pending.empty()) {
           const json* value = pending.back();
           pending.pop_back();

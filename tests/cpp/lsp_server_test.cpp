@@ -191,3 +191,42 @@ TEST(LspServer, PointErrorsCoverTheirCharacterOrNothingAtALineEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// An answer the features write as text reaches the encoded sender as the
+// very bytes the JSON sender's message dumps to, with its id in place;
+// without an encoded sender it goes to the JSON one.
+TEST(LspServer, AnswersWrittenAsTextAreFramedAsTheirJson) {
+  const std::string text =
+      "// c\n// d\n$v = [TAG(\"\xC3\xA9\"),\n  TAG(\"b\")];\nSELECT 1 FROM $v : \"d\";\n";
+  for (const nlohmann::json& id : {nlohmann::json(7), nlohmann::json("seven \"7\"")}) {
+    for (const char* method : {"textDocument/semanticTokens/full", "textDocument/documentSymbol",
+                               "textDocument/foldingRange"}) {
+      std::vector<nlohmann::json> as_json;
+      std::vector<std::string> as_text;
+      LanguageServer with_text([&](const nlohmann::json& out) { as_json.push_back(out); },
+                               [](std::string_view) {},
+                               [&](std::string_view body) { as_text.emplace_back(body); });
+      LanguageServer json_only([&](const nlohmann::json& out) { as_json.push_back(out); },
+                               [](std::string_view) {});
+      nlohmann::json asked =
+          request(1, method, {{"textDocument", {{"uri", "file:///nowhere/d.qor"}}}});
+      asked["id"] = id;
+      for (LanguageServer* server : {&with_text, &json_only}) {
+        server->handle(request(0, "initialize", {{"capabilities", nlohmann::json::object()}}));
+        server->handle(notice("initialized"));
+        server->handle(open(text));
+        server->handle(asked);
+      }
+      ASSERT_EQ(as_text.size(), 1U) << method;
+      const nlohmann::json& answered = as_json.back();
+      EXPECT_EQ(answered["id"], id);
+      EXPECT_FALSE(answered["result"].empty()) << method;
+      EXPECT_EQ(as_text[0],
+                answered.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@ server offers, the diagnostics it publishes (the same errors as `qor check`),
 incremental edits, quick fixes, formatting and extern values."""
 
 import json
+import random
 
 import pytest
 
@@ -274,3 +275,59 @@ async def test_an_unknown_method_is_not_found(client):
     with pytest.raises(JsonRpcException) as refused:
         await client.protocol.send_request_async("qor/noSuchMethod", {})
     assert refused.value.code == -32601
+
+
+def protocol_position(text, offset, encoding):
+    """The (line, character) of `offset` (a str index) in `text`; the text
+    has "\n" line ends."""
+    line = text.count("\n", 0, offset)
+    start = text.rfind("\n", 0, offset) + 1
+    before = text[start:offset]
+    if encoding == "utf-8":
+        return line, len(before.encode("utf-8"))
+    return line, len(before.encode("utf-16-le")) // 2
+
+
+@pytest.mark.parametrize("encoding", ["utf-16", "utf-8"])
+async def test_one_message_of_many_changes(client, tmp_path, encoding):
+    """A document typed from nothing in one didChange of thousands of changes,
+    a stray character put in somewhere and taken out again after every one:
+    the diagnostics are those of the text typed."""
+    await initialize(client, encodings=[encoding])
+    target = ('// Caf\u00e9 \U0001F600 \u20ac\n' + FOUR_ERRORS +
+              "".join(f'$t{n} = TAG("\U0001F600\U0001F600 \u00e9");\n' for n in range(40)))
+    path = tmp_path / "typed.qor"
+    uri, _ = await open_document(client, path, "")
+    rng = random.Random(5)
+    text = ""
+    changes = []
+
+    def change(start, end, inserted):
+        (l1, c1), (l2, c2) = (protocol_position(text, start, encoding),
+                              protocol_position(text, end, encoding))
+        changes.append(types.TextDocumentContentChangePartial(
+            range=types.Range(start=types.Position(l1, c1), end=types.Position(l2, c2)), text=inserted))
+        return text[:start] + inserted + text[end:]
+
+    for character in target:
+        text = change(len(text), len(text), character)
+        stray = rng.randrange(len(text) + 1)
+        text = change(stray, stray, "\U0001F600" if stray % 2 else "x")
+        text = change(stray, stray + 1, "")
+    assert text == target and len(changes) == 3 * len(target)
+    client.text_document_did_change(
+        types.DidChangeTextDocumentParams(
+            text_document=types.VersionedTextDocumentIdentifier(uri=uri, version=2),
+            content_changes=changes,
+        )
+    )
+    diagnostics = await diagnostics_of(client, uri)
+    path.write_text(target, encoding="utf-8")
+    expected = check_errors(path)
+    assert len(diagnostics) == len(expected) == 4
+    for diagnostic, (range_, message, hint) in zip(diagnostics, expected):
+        assert as_range(diagnostic) == range_
+        lines = diagnostic.message.split("\n")
+        if hint is not None:
+            assert lines.pop() == "help: " + hint
+        assert ": ".join(lines) == message
