@@ -76,8 +76,16 @@ void LanguageServer::handle_unreadable(std::string_view reason) {
   send_(error_response(nullptr, error_codes::kParseError, reason));
 }
 
-void LanguageServer::handle(const nlohmann::json& message, bool cancelled) {
-  Message classified = classify_message(message);
+void LanguageServer::handle_unreadable(const UnreadableMessage& message) {
+  if (message.id) {
+    send_(error_response(*message.id, message.code, message.reason));
+  } else {
+    log_("qor lsp: " + message.reason);
+  }
+}
+
+void LanguageServer::handle(nlohmann::json message, bool cancelled) {
+  Message classified = classify_message(std::move(message));
   try {
     serve(classified, cancelled);
   } catch (const std::bad_alloc&) {
