@@ -202,9 +202,9 @@ class MessageBuilder final : public nlohmann::json_sax<Json> {
 
   // How the value starting here is taken: at the top of the message a member
   // may be emptied, nulled or dropped; an id is kept only when usable.
-  Member placing(bool is_container) const {
+  Member placing(bool is_container, bool is_object = false) const {
     if (open_.empty()) {
-      return is_container ? Member::Kept : Member::Emptied;
+      return is_object ? Member::Kept : Member::Emptied;
     }
     if (open_.size() > 1 || !open_.front()->is_object()) {
       return Member::Kept;
@@ -254,7 +254,7 @@ class MessageBuilder final : public nlohmann::json_sax<Json> {
       ++skipping_;
       return true;
     }
-    switch (placing(true)) {
+    switch (placing(true, empty.is_object())) {
       case Member::Kept:
         open_.push_back(&place(std::move(empty)));
         return true;
