@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "feature_request.hpp"
-#include "features/language_features.hpp"
+#include "params_members.hpp"
 
 namespace qor_lsp {
 namespace {
@@ -27,29 +27,13 @@ bool is_usable_id_member(const Json& id) {
   return id.is_string() || id.is_number_integer();
 }
 
-// The methods whose params the server reads; of any other message it needs
-// only the params' kind.
-bool params_are_read(std::string_view method) {
-  static constexpr std::string_view kRead[] = {
-      "initialize",          "textDocument/didOpen",    "textDocument/didChange",
-      "textDocument/didClose", "workspace/didChangeConfiguration", "$/cancelRequest",
-      "textDocument/codeAction", "textDocument/formatting", "textDocument/rangeFormatting",
-  };
-  for (std::string_view read : kRead) {
-    if (read == method) {
-      return true;
-    }
-  }
-  for (const FeatureMethod& feature : language_feature_methods()) {
-    if (feature.method == method) {
-      return true;
-    }
-  }
-  return false;
+ParamsMembers member_bit(std::size_t index) {
+  return ParamsMembers{1} << index;
 }
 
 // The first pass over a body: checks that it is JSON within the depth limit
-// and learns its method, id and the cost of its params, building nothing.
+// and learns its method, its id and what each params member read would cost,
+// building nothing.
 class BodyOutline final : public nlohmann::json_sax<Json> {
  public:
   explicit BodyOutline(std::size_t depth_limit) : depth_limit_(depth_limit) {}
@@ -60,17 +44,11 @@ class BodyOutline final : public nlohmann::json_sax<Json> {
   bool number_unsigned(number_unsigned_t value) override { return scalar(Json(value)); }
   bool number_float(number_float_t, const string_t&) override { return scalar(Json()); }
   bool string(string_t& value) override {
-    if (in_params()) {
-      params_bytes_ += kStringBytes + text_heap_bytes(value.size());
+    count(kStringBytes + text_heap_bytes(value.size()));
+    if (at_top_member() && top_key_ == "method") {
+      method_ = value;
     }
-    if (at_top_member()) {
-      if (top_key_ == "method") {
-        method_ = value;
-      } else if (top_key_ == "id") {
-        id_ = value;
-      }
-    }
-    return scalar(Json());
+    return scalar(Json(std::move(value)));
   }
   bool binary(binary_t&) override { return true; }
   bool start_object(std::size_t) override { return open(true); }
@@ -84,9 +62,10 @@ class BodyOutline final : public nlohmann::json_sax<Json> {
         has_id_ = true;
         id_ = Json();
       }
-    } else if (in_params()) {
-      params_bytes_ += kObjectMemberBytes + text_heap_bytes(name.size());
+    } else if (containers_.size() == 2 && in_params_object()) {
+      params_member_ = params_member_index(name);
     }
+    count(kObjectMemberBytes + text_heap_bytes(name.size()));
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
@@ -97,36 +76,49 @@ class BodyOutline final : public nlohmann::json_sax<Json> {
   const std::optional<std::string>& method() const { return method_; }
   bool has_id() const { return has_id_; }
   const Json& id() const { return id_; }
-  std::size_t params_bytes() const { return params_bytes_; }
+  // What the members `read` of the params would take once built.
+  std::size_t params_bytes(ParamsMembers read) const {
+    std::size_t bytes = 0;
+    for (std::size_t index = 0; index < std::size(kParamsMembers); ++index) {
+      if ((read & member_bit(index)) != 0) {
+        bytes += member_bytes_[index];
+      }
+    }
+    return bytes;
+  }
 
  private:
-  bool in_params() const { return containers_.size() > 1 || at_params_value(); }
-  bool at_params_value() const { return containers_.size() == 1 && top_key_ == "params"; }
   bool at_top_member() const { return containers_.size() == 1 && containers_.front(); }
-
-  // Counts the slot of a value starting here.
-  void enter_value() {
-    if (in_params() && !containers_.back()) {
-      params_bytes_ += kArraySlotBytes;
+  bool in_params_object() const {
+    return containers_.size() >= 2 && containers_[0] && containers_[1] && top_key_ == "params";
+  }
+  // Adds `bytes` to the cost of the params member the reader is within.
+  void count(std::size_t bytes) {
+    if (containers_.size() >= 2 && in_params_object() && params_member_) {
+      member_bytes_[*params_member_] += bytes;
     }
   }
-  bool scalar(Json id_value) {
+  bool scalar(Json value) {
     enter_value();
-    if (at_top_member() && top_key_ == "id" && is_usable_id_member(id_value)) {
-      id_ = std::move(id_value);
+    if (at_top_member() && top_key_ == "id" && is_usable_id_member(value)) {
+      id_ = std::move(value);
     }
     return true;
   }
+  // Counts the slot of a value starting here.
+  void enter_value() {
+    if (!containers_.empty() && !containers_.back()) {
+      count(kArraySlotBytes);
+    }
+  }
   bool open(bool is_object) {
     enter_value();
-    if (in_params()) {
-      params_bytes_ += is_object ? kObjectBytes : kArrayBytes;
-    }
     if (containers_.size() >= depth_limit_) {
       too_deep_ = true;
       return false;
     }
     containers_.push_back(is_object);
+    count(is_object ? kObjectBytes : kArrayBytes);
     return true;
   }
   bool close() {
@@ -137,18 +129,19 @@ class BodyOutline final : public nlohmann::json_sax<Json> {
   std::size_t depth_limit_;
   std::vector<bool> containers_;
   std::string top_key_;
+  std::optional<std::size_t> params_member_;
+  std::size_t member_bytes_[std::size(kParamsMembers)] = {};
   bool too_deep_ = false;
   std::optional<std::string> method_;
   bool has_id_ = false;
   Json id_;
-  std::size_t params_bytes_ = 0;
 };
 
 // The second pass: builds the message the server reads (see
 // read_message_body), without recursion.
 class MessageBuilder final : public nlohmann::json_sax<Json> {
  public:
-  explicit MessageBuilder(bool keep_params) : keep_params_(keep_params) {}
+  explicit MessageBuilder(ParamsMembers read) : read_(read) {}
 
   bool null() override { return scalar(Json()); }
   bool boolean(bool value) override { return scalar(Json(value)); }
@@ -168,12 +161,17 @@ class MessageBuilder final : public nlohmann::json_sax<Json> {
       return true;
     }
     if (open_.size() == 1) {
-      member_ = member_kind(name);
-      if (member_ == Member::Dropped) {
-        return true;
-      }
+      top_key_ = name;
+      member_ = top_member(name);
+    } else if (in_params_object()) {
+      const std::optional<std::size_t> index = params_member_index(name);
+      member_ = index && (read_ & member_bit(*index)) != 0 ? Member::Kept : Member::Dropped;
+    } else {
+      member_ = Member::Kept;
     }
-    key_ = std::move(name);
+    if (member_ != Member::Dropped) {
+      key_ = std::move(name);
+    }
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
@@ -183,16 +181,16 @@ class MessageBuilder final : public nlohmann::json_sax<Json> {
   Json take() { return std::move(root_); }
 
  private:
-  // What becomes of a member of the message, and of the message itself when
-  // it is no object.
+  // What becomes of a member of the message or of its params, and of the
+  // message itself when it is no object.
   enum class Member { Kept, Emptied, Nulled, Dropped };
 
-  Member member_kind(std::string_view name) const {
+  Member top_member(std::string_view name) const {
     if (name == "jsonrpc" || name == "method" || name == "id") {
       return Member::Kept;
     }
     if (name == "params") {
-      return keep_params_ ? Member::Kept : Member::Emptied;
+      return read_ != 0 ? Member::Kept : Member::Emptied;
     }
     if (name == "result" || name == "error") {
       return Member::Nulled;
@@ -200,19 +198,25 @@ class MessageBuilder final : public nlohmann::json_sax<Json> {
     return Member::Dropped;
   }
 
-  // How the value starting here is taken: at the top of the message a member
-  // may be emptied, nulled or dropped; an id is kept only when usable.
-  Member placing(bool is_container, bool is_object = false) const {
+  bool in_params_object() const {
+    return open_.size() == 2 && top_key_ == "params" && open_[1]->is_object();
+  }
+
+  // How the value starting here is taken: the message if it is an object;
+  // at the top of the message and of its params, as its member says (an id
+  // only when usable, params only when an object); any other value whole.
+  Member placing(bool is_container, bool is_object) const {
     if (open_.empty()) {
       return is_object ? Member::Kept : Member::Emptied;
     }
-    if (open_.size() > 1 || !open_.front()->is_object()) {
-      return Member::Kept;
+    if (open_.size() == 1 && open_[0]->is_object()) {
+      if (member_ == Member::Kept && is_container &&
+          (top_key_ == "id" || (top_key_ == "params" && !is_object))) {
+        return Member::Emptied;
+      }
+      return member_;
     }
-    if (member_ == Member::Kept && is_container && key_ == "id") {
-      return Member::Emptied;
-    }
-    return member_;
+    return in_params_object() ? member_ : Member::Kept;
   }
 
   Json& place(Json value) {
@@ -234,7 +238,7 @@ class MessageBuilder final : public nlohmann::json_sax<Json> {
     if (skipping_ > 0) {
       return true;
     }
-    switch (placing(false)) {
+    switch (placing(false, false)) {
       case Member::Kept:
         place(std::move(value));
         break;
@@ -279,9 +283,10 @@ class MessageBuilder final : public nlohmann::json_sax<Json> {
     return true;
   }
 
-  bool keep_params_;
+  ParamsMembers read_;
   Json root_;
   std::vector<Json*> open_;
+  std::string top_key_;
   std::string key_;
   Member member_ = Member::Kept;
   // The depth within a value left out, 0 outside one.
@@ -308,15 +313,15 @@ IncomingMessage read_message_body(std::string_view body, const MessageLimits& li
     }
     return std::unexpected(parse_error("the message is not valid JSON"));
   }
-  const bool keep_params = outline.method() && params_are_read(*outline.method());
+  const ParamsMembers read = outline.method() ? params_members_read(*outline.method()) : 0;
   const std::size_t budget =
       limits.value_bytes_per_body_byte * body.size() + limits.value_bytes_constant;
-  if (keep_params && outline.params_bytes() > budget) {
+  if (outline.params_bytes(read) > budget) {
     return std::unexpected(
         UnreadableMessage{error_codes::kInternalError, "out of memory",
                           outline.has_id() ? std::optional<Json>(outline.id()) : std::nullopt});
   }
-  MessageBuilder builder(keep_params);
+  MessageBuilder builder(read);
   try {
     Json::sax_parse(body.begin(), body.end(), &builder);
   } catch (const std::bad_alloc&) {

@@ -111,8 +111,15 @@ TEST(LspMessageBody, KeepsWhatTheServerReads) {
       // Params the server reads are kept whole, in any order of members.
       {R"({"params":{"textDocument":{"uri":"u"},"position":{"line":1,"character":2.5}},"id":"a","method":"textDocument/hover","jsonrpc":"2.0"})",
        R"({"params":{"textDocument":{"uri":"u"},"position":{"line":1,"character":2.5}},"id":"a","method":"textDocument/hover","jsonrpc":"2.0"})"},
-      {R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":7,"x":[1,[2]]}})",
-       R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":7,"x":[1,[2]]}})"},
+      {R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":[7,{"a":[]}],"x":1}})",
+       R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":[7,{"a":[]}]}})"},
+      // Of the params, only the members the server reads.
+      {R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{"workDoneToken":"t","textDocument":{"uri":"u","x":[1]},"values":[{}],"position":{}}})",
+       R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{"textDocument":{"uri":"u","x":[1]},"position":{}}})"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"processId":1,"capabilities":{"general":{}},"rootUri":"r","initializationOptions":{"externs":{}}}})",
+       R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{"general":{}},"initializationOptions":{"externs":{}}}})"},
+      {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":[{"capabilities":{}}]})",
+       R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":[]})"},
       // Of other methods, only the kind of the params.
       {R"({"params":[{},{"a":[]}],"jsonrpc":"2.0","method":"$/progress"})",
        R"({"params":[],"jsonrpc":"2.0","method":"$/progress"})"},
@@ -151,9 +158,15 @@ TEST(LspMessageBody, ParamsBeyondTheMemoryBoundAreAnsweredAsOutOfMemory) {
     std::optional<nlohmann::json> answered_to;
   };
   const std::vector<Case> cases = {
-      {R"({"jsonrpc":"2.0","id":5,"method":"textDocument/hover","params":{"a":)" + many + "}}", 5},
-      {R"({"jsonrpc":"2.0","id":[5],"method":"initialize","params":)" + many + "}", nullptr},
-      {R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":)" + many + "}", std::nullopt},
+      {R"({"jsonrpc":"2.0","id":5,"method":"textDocument/hover","params":{"context":)" + many +
+           "}}",
+       5},
+      {R"({"jsonrpc":"2.0","id":[5],"method":"initialize","params":{"capabilities":)" + many +
+           "}}",
+       nullptr},
+      {R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":)" + many +
+           "}}",
+       std::nullopt},
   };
   for (const Case& each : cases) {
     IncomingMessage read = read_message_body(each.body, tight);
@@ -162,9 +175,16 @@ TEST(LspMessageBody, ParamsBeyondTheMemoryBoundAreAnsweredAsOutOfMemory) {
     EXPECT_EQ(read.error().reason, "out of memory");
     EXPECT_EQ(read.error().id, each.answered_to);
   }
-  // Params that are not kept cost nothing.
-  EXPECT_TRUE(read_message_body(R"({"jsonrpc":"2.0","method":"$/x","params":)" + many + "}", tight));
-  EXPECT_TRUE(read_message_body(R"({"jsonrpc":"2.0","id":5,"method":"textDocument/hover","params":{"a":)" + many + "}}"));
+  // What is not kept costs nothing, and the default bound leaves room.
+  for (const std::string& body : {
+           R"({"jsonrpc":"2.0","method":"$/x","params":)" + many + "}",
+           R"({"jsonrpc":"2.0","method":"initialize","params":)" + many + "}",
+           R"({"jsonrpc":"2.0","id":5,"method":"textDocument/hover","params":{"a":)" + many + "}}",
+       }) {
+    EXPECT_TRUE(read_message_body(body, tight)) << body.substr(0, 80);
+  }
+  EXPECT_TRUE(read_message_body(
+      R"({"jsonrpc":"2.0","id":5,"method":"textDocument/hover","params":{"context":)" + many + "}}"));
 }
 
 TEST(LspMessageBody, ShutdownAndExitTakeNullParams) {

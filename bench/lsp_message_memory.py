@@ -1,0 +1,98 @@
+"""The memory `qor lsp` takes for one large message: the peak resident size
+of a server that is sent one body of `{},{},...` (about SIZE bytes, 100 MB by
+default), as the params of a notification it ignores and of a request whose
+params it reads, and what it answers under an address-space limit.
+
+    python bench/lsp_message_memory.py [SIZE_IN_BYTES] [--qor PATH] [--limit-mib N]
+"""
+
+import argparse
+import json
+import os
+import resource
+import subprocess
+import sys
+import threading
+from pathlib import Path
+
+
+def frame(body):
+    return b"Content-Length: %d\r\n\r\n" % len(body) + body
+
+
+def many_empty_objects(size):
+    count = max(1, size // 3)
+    return b"[" + b"{}," * (count - 1) + b"{}]"
+
+
+def session(body):
+    initialize = json.dumps(
+        {"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}}
+    ).encode()
+    shutdown = json.dumps({"jsonrpc": "2.0", "id": 3, "method": "shutdown"}).encode()
+    return frame(initialize) + frame(body) + frame(shutdown)
+
+
+def bodies(size):
+    values = many_empty_objects(size)
+    return {
+        "ignored notification": b'{"jsonrpc":"2.0","method":"$/x","params":' + values + b"}",
+        "request read": b'{"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":'
+        b'{"textDocument":{"uri":"file:///nowhere/d.qor"},"position":{"line":0,"character":0},'
+        b'"values":' + values + b"}}",
+    }
+
+
+def run(qor, stream, limit_bytes=None):
+    """The exit status, the answers' ids and error messages, and the server's
+    peak resident size in bytes."""
+
+    def limit():
+        if limit_bytes is not None:
+            resource.setrlimit(resource.RLIMIT_AS, (limit_bytes, limit_bytes))
+
+    server = subprocess.Popen(
+        [qor, "lsp"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, preexec_fn=limit
+    )
+
+    def write():
+        try:
+            server.stdin.write(stream)
+        except BrokenPipeError:
+            pass
+        server.stdin.close()
+
+    writer = threading.Thread(target=write)
+    writer.start()
+    out = server.stdout.read()
+    writer.join()
+    _, status, usage = os.wait4(server.pid, 0)
+    server.returncode = os.waitstatus_to_exitcode(status)
+    answers = []
+    while out:
+        header, _, rest = out.partition(b"\r\n\r\n")
+        length = int(header.split(b":")[1])
+        message = json.loads(rest[:length])
+        answers.append((message.get("id"), message.get("error", {}).get("message")))
+        out = rest[length:]
+    return server.returncode, answers, usage.ru_maxrss * 1024
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("size", nargs="?", type=int, default=100_000_000)
+    parser.add_argument("--qor", default=str(Path(sys.executable).parent / "qor"))
+    parser.add_argument("--limit-mib", type=int, default=1024)
+    arguments = parser.parse_args()
+    for name, body in bodies(arguments.size).items():
+        status, answers, peak = run(arguments.qor, session(body))
+        shown = "%.0f MB, %.1fx the body" % (peak / 1e6, peak / len(body))
+        print("%-21s %6.1f MB body: peak RSS %s; exit %d; answers %s" % (
+            name, len(body) / 1e6, shown, status, answers[1:]))
+        status, answers, _ = run(arguments.qor, session(body), arguments.limit_mib << 20)
+        print("%-21s under a %d MiB address space: exit %d; answers %s" % (
+            "", arguments.limit_mib, status, answers[1:]))
+
+
+if __name__ == "__main__":
+    main()
