@@ -1,7 +1,9 @@
 """The memory `qor lsp` takes for one large message: the peak resident size
 of a server that is sent one body of `{},{},...` (about SIZE bytes, 100 MB by
-default), as the params of a notification it ignores and of a request whose
-params it reads, and what it answers under an address-space limit.
+default) as the params of a notification it ignores, as a params member a
+request does not read and as one it reads, then a body of realistic
+diagnostics that a request reads; and what it answers under an
+address-space limit.
 
     python bench/lsp_message_memory.py [SIZE_IN_BYTES] [--qor PATH] [--limit-mib N]
 """
@@ -33,13 +35,25 @@ def session(body):
     return frame(initialize) + frame(body) + frame(shutdown)
 
 
+def many_diagnostics(size):
+    diagnostic = b'{"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":1}},"message":"m"}'
+    count = max(1, size // (len(diagnostic) + 1))
+    return b"[" + b",".join([diagnostic] * count) + b"]"
+
+
 def bodies(size):
     values = many_empty_objects(size)
     return {
         "ignored notification": b'{"jsonrpc":"2.0","method":"$/x","params":' + values + b"}",
-        "request read": b'{"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":'
+        "member not read": b'{"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":'
         b'{"textDocument":{"uri":"file:///nowhere/d.qor"},"position":{"line":0,"character":0},'
         b'"values":' + values + b"}}",
+        "member read": b'{"jsonrpc":"2.0","id":2,"method":"textDocument/codeAction","params":'
+        b'{"textDocument":{"uri":"file:///nowhere/d.qor"},"range":{},'
+        b'"context":{"diagnostics":' + values + b"}}}",
+        "diagnostics read": b'{"jsonrpc":"2.0","id":2,"method":"textDocument/codeAction","params":'
+        b'{"textDocument":{"uri":"file:///nowhere/d.qor"},"range":{},'
+        b'"context":{"diagnostics":' + many_diagnostics(size) + b"}}}",
     }
 
 
@@ -87,10 +101,10 @@ def main():
     for name, body in bodies(arguments.size).items():
         status, answers, peak = run(arguments.qor, session(body))
         shown = "%.0f MB, %.1fx the body" % (peak / 1e6, peak / len(body))
-        print("%-21s %6.1f MB body: peak RSS %s; exit %d; answers %s" % (
+        print("%-16s %6.1f MB body: peak RSS %s; exit %d; answers %s" % (
             name, len(body) / 1e6, shown, status, answers[1:]))
         status, answers, _ = run(arguments.qor, session(body), arguments.limit_mib << 20)
-        print("%-21s under a %d MiB address space: exit %d; answers %s" % (
+        print("%-16s under a %d MiB address space: exit %d; answers %s" % (
             "", arguments.limit_mib, status, answers[1:]))
 
 

@@ -7,6 +7,7 @@
 #include "document_diagnostics.hpp"
 #include "document_formatting.hpp"
 #include "features/language_features.hpp"
+#include "json_teardown.hpp"
 #include "parser/version.hpp"
 #include "quick_fixes.hpp"
 
@@ -101,6 +102,11 @@ void LanguageServer::handle(nlohmann::json message, bool cancelled) {
     } else {
       log_("qor lsp: " + text);
     }
+  }
+  if (auto* request = std::get_if<Request>(&classified)) {
+    tear_down(request->params);
+  } else if (auto* notice = std::get_if<Notification>(&classified)) {
+    tear_down(notice->params);
   }
 }
 

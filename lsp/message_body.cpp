@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "feature_request.hpp"
+#include "json_teardown.hpp"
 #include "params_members.hpp"
 
 namespace qor_lsp {
@@ -179,6 +180,11 @@ class MessageBuilder final : public nlohmann::json_sax<Json> {
   }
 
   Json take() { return std::move(root_); }
+  // Lets go of what was built, also when memory has run out.
+  void abandon() noexcept {
+    open_.clear();
+    tear_down(root_);
+  }
 
  private:
   // What becomes of a member of the message or of its params, and of the
@@ -325,6 +331,7 @@ IncomingMessage read_message_body(std::string_view body, const MessageLimits& li
   try {
     Json::sax_parse(body.begin(), body.end(), &builder);
   } catch (const std::bad_alloc&) {
+    builder.abandon();
     return std::unexpected(
         UnreadableMessage{error_codes::kInternalError, "out of memory",
                           outline.has_id() ? std::optional<Json>(outline.id()) : std::nullopt});
