@@ -35,7 +35,10 @@ nlohmann::json message(const std::string& method, nlohmann::json params) {
 
 void serve_framed_stream(std::string_view bytes) {
   qor_lsp::LanguageServer server([](const nlohmann::json&) {}, [](std::string_view) {});
-  server.handle({{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", nlohmann::json::object()}});
+  server.handle({{"jsonrpc", "2.0"},
+                 {"id", 0},
+                 {"method", "initialize"},
+                 {"params", nlohmann::json::object()}});
   qor_lsp::FrameDecoder decoder(qor_lsp::FramingLimits{256, 4096});
   qor_lsp::MessageQueue queue;
   for (std::size_t at = 0; at < bytes.size(); at += 7) {

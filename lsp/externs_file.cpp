@@ -44,7 +44,7 @@ FileRead read_file(const std::filesystem::path& file, std::string& content) {
     return FileRead::Unreadable;
   }
   OpenFile opened(::open(resolved.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat status {};
+  struct stat status{};
   if (opened.get() < 0 || ::fstat(opened.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     return FileRead::Unreadable;
   }
@@ -91,6 +91,5 @@ ExternsFileEntries read_externs_file(const std::filesystem::path& file, std::uin
   }
   return {std::move(*entries), std::nullopt};
 }
-
 
 }  // namespace qor_lsp

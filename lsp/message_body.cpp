@@ -148,9 +148,7 @@ class MessageBuilder final : public nlohmann::json_sax<Json> {
   bool boolean(bool value) override { return scalar(Json(value)); }
   bool number_integer(number_integer_t value) override { return scalar(Json(value)); }
   bool number_unsigned(number_unsigned_t value) override { return scalar(Json(value)); }
-  bool number_float(number_float_t value, const string_t&) override {
-    return scalar(Json(value));
-  }
+  bool number_float(number_float_t value, const string_t&) override { return scalar(Json(value)); }
   bool string(string_t& value) override { return scalar(Json(std::move(value))); }
   bool binary(binary_t&) override { return true; }
   bool start_object(std::size_t) override { return open(Json::object()); }

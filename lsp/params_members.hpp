@@ -11,8 +11,10 @@ namespace qor_lsp {
 // kParamsMembers; of other members, and of params that are no object, it
 // reads nothing. A handler that comes to read another member adds it here.
 inline constexpr std::string_view kParamsMembers[] = {
-    "textDocument", "position",     "range",        "context", "newName",
-    "contentChanges", "settings", "capabilities", "initializationOptions", "id",
+    "textDocument", "position",     "range",
+    "context",      "newName",      "contentChanges",
+    "settings",     "capabilities", "initializationOptions",
+    "id",
 };
 using ParamsMembers = std::uint32_t;
 

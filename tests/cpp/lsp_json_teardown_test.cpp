@@ -13,7 +13,8 @@ TEST(LspJsonTeardown, EmptiesValuesOfAnyShape) {
   }
   nlohmann::json wide = nlohmann::json::array();
   for (int i = 0; i < 100'000; ++i) {
-    wide.push_back({{"range", {{"start", {{"line", i}}}}}, {"list", {1, {2}, nlohmann::json::object()}}});
+    wide.push_back(
+        {{"range", {{"start", {{"line", i}}}}}, {"list", {1, {2}, nlohmann::json::object()}}});
   }
   for (nlohmann::json* value : {&deep, &wide}) {
     qor_lsp::tear_down(*value);

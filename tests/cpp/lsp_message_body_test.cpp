@@ -161,8 +161,7 @@ TEST(LspMessageBody, ParamsBeyondTheMemoryBoundAreAnsweredAsOutOfMemory) {
       {R"({"jsonrpc":"2.0","id":5,"method":"textDocument/hover","params":{"context":)" + many +
            "}}",
        5},
-      {R"({"jsonrpc":"2.0","id":[5],"method":"initialize","params":{"capabilities":)" + many +
-           "}}",
+      {R"({"jsonrpc":"2.0","id":[5],"method":"initialize","params":{"capabilities":)" + many + "}}",
        nullptr},
       {R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":)" + many +
            "}}",
@@ -184,7 +183,8 @@ TEST(LspMessageBody, ParamsBeyondTheMemoryBoundAreAnsweredAsOutOfMemory) {
     EXPECT_TRUE(read_message_body(body, tight)) << body.substr(0, 80);
   }
   EXPECT_TRUE(read_message_body(
-      R"({"jsonrpc":"2.0","id":5,"method":"textDocument/hover","params":{"context":)" + many + "}}"));
+      R"({"jsonrpc":"2.0","id":5,"method":"textDocument/hover","params":{"context":)" + many +
+      "}}"));
 }
 
 TEST(LspMessageBody, ShutdownAndExitTakeNullParams) {
