@@ -40,12 +40,12 @@ bool write_all(int descriptor, std::string_view bytes) {
   return true;
 }
 
+// Allocates nothing, so that it also serves to say that memory ran out.
 void log_line(std::string_view line) {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
-  std::string text(line);
-  text += '\n';
-  write_all(STDERR_FILENO, text);
+  write_all(STDERR_FILENO, line);
+  write_all(STDERR_FILENO, "\n");
 }
 
 // How long the messages queued when the input ends may take to be served
@@ -98,7 +98,12 @@ void read_messages(const std::shared_ptr<MessageQueue>& queue,
       // The message being taken in is lost, and what was buffered with it;
       // the framing finds the next header in what follows.
       decoder = FrameDecoder();
-      queue->push(std::unexpected(framing_error("out of memory")));
+      try {
+        queue->push(std::unexpected(
+            UnreadableMessage{error_codes::kInternalError, "out of memory", nlohmann::json()}));
+      } catch (const std::bad_alloc&) {
+        log_line("qor lsp: out of memory");
+      }
     }
   }
   if (decoder.holds_partial_message()) {
