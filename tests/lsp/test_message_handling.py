@@ -1,10 +1,11 @@
 """How `qor lsp` takes messages in, driven by raw bytes: the shapes common
 clients send to end a session, messages nested too deep, a NUL byte in a
-body, an externs file swapped for a FIFO, and standard input closing while
-the server is busy."""
+body, running out of memory, an externs file swapped for a FIFO, and
+standard input closing while the server is busy."""
 
 import json
 import os
+import resource
 import subprocess
 import threading
 import time
@@ -134,6 +135,33 @@ def test_a_nul_byte_in_a_body_is_a_parse_error():
         (None, -32700),
         (3, None),
     ]
+
+
+def test_running_out_of_memory_while_reading_a_message_is_answered():
+    # About 40 MB of diagnostics a code action reads: building them takes more
+    # than the 512 MiB the server is given.
+    diagnostic = b'{"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":1}},"message":"m"}'
+    body = (
+        b'{"jsonrpc":"2.0","id":2,"method":"textDocument/codeAction","params":'
+        b'{"textDocument":{"uri":"file:///nowhere/d.qor"},"range":{},"context":{"diagnostics":['
+        + b",".join([diagnostic] * 450_000)
+        + b"]}}}"
+    )
+
+    def limit_memory():
+        resource.setrlimit(resource.RLIMIT_AS, (512 << 20, 512 << 20))
+
+    completed = subprocess.run(
+        [str(QOR), "lsp"],
+        input=request(1, "initialize", {"capabilities": {}}) + frame(body) + request(3, "shutdown"),
+        capture_output=True,
+        preexec_fn=limit_memory,
+        timeout=120,
+        check=False,
+    )
+    assert completed.returncode == 0, completed.stderr
+    assert b'{"error":{"code":-32603,"message":"out of memory"},"id":2,"jsonrpc":"2.0"}' in completed.stdout
+    assert completed.stdout.endswith(b'{"id":3,"jsonrpc":"2.0","result":null}')
 
 
 def test_an_externs_file_swapped_for_a_fifo_is_not_waited_for(tmp_path):
