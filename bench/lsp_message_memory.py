@@ -10,7 +10,6 @@ address-space limit.
 
 import argparse
 import json
-import os
 import resource
 import subprocess
 import sys
@@ -59,14 +58,18 @@ def bodies(size):
 
 def run(qor, stream, limit_bytes=None):
     """The exit status, the answers' ids and error messages, and the server's
-    peak resident size in bytes."""
+    peak resident size in bytes (by GNU time, which starts it afresh: a child
+    forked from this process would count this process's memory too)."""
 
     def limit():
-        if limit_bytes is not None:
-            resource.setrlimit(resource.RLIMIT_AS, (limit_bytes, limit_bytes))
+        resource.setrlimit(resource.RLIMIT_AS, (limit_bytes, limit_bytes))
 
     server = subprocess.Popen(
-        [qor, "lsp"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, preexec_fn=limit
+        ["/usr/bin/time", "-f", "peak %M", qor, "lsp"],
+        stdin=subprocess.PIPE,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        preexec_fn=limit if limit_bytes is not None else None,
     )
 
     def write():
@@ -78,10 +81,8 @@ def run(qor, stream, limit_bytes=None):
 
     writer = threading.Thread(target=write)
     writer.start()
-    out = server.stdout.read()
+    out, errors = server.communicate()
     writer.join()
-    _, status, usage = os.wait4(server.pid, 0)
-    server.returncode = os.waitstatus_to_exitcode(status)
     answers = []
     while out:
         header, _, rest = out.partition(b"\r\n\r\n")
@@ -89,7 +90,8 @@ def run(qor, stream, limit_bytes=None):
         message = json.loads(rest[:length])
         answers.append((message.get("id"), message.get("error", {}).get("message")))
         out = rest[length:]
-    return server.returncode, answers, usage.ru_maxrss * 1024
+    peak = int(errors.split(b"peak ")[-1]) * 1024
+    return server.returncode, answers, peak
 
 
 def main():
