@@ -14,7 +14,7 @@ bool has_void_params(const nlohmann::json& method) {
 
 }  // namespace
 
-Message classify_message(nlohmann::json message) {
+Message classify_message(nlohmann::json& message) {
   if (!message.is_object()) {
     return InvalidMessage{nullptr, "a message is a JSON object"};
   }

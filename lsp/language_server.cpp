@@ -86,7 +86,7 @@ void LanguageServer::handle_unreadable(const UnreadableMessage& message) {
 }
 
 void LanguageServer::handle(nlohmann::json message, bool cancelled) {
-  Message classified = classify_message(std::move(message));
+  Message classified = classify_message(message);
   try {
     serve(classified, cancelled);
   } catch (const std::bad_alloc&) {
@@ -103,6 +103,7 @@ void LanguageServer::handle(nlohmann::json message, bool cancelled) {
       log_("qor lsp: " + text);
     }
   }
+  tear_down(message);
   if (auto* request = std::get_if<Request>(&classified)) {
     tear_down(request->params);
   } else if (auto* notice = std::get_if<Notification>(&classified)) {
