@@ -233,9 +233,9 @@ def test_the_server_ends_when_its_input_closes_while_it_is_busy():
     )
     for id in range(2, 42):
         stream += request(id, "textDocument/semanticTokens/full", {"textDocument": {"uri": uri}})
-    server = start_server()
-    drained = threading.Thread(target=server.stdout.read, daemon=True)
-    drained.start()
+    server = subprocess.Popen(
+        [str(QOR), "lsp", "--stdio"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
+    )
     server.stdin.write(stream)
     server.stdin.close()
     closed_at = time.monotonic()
