@@ -310,7 +310,13 @@ IncomingMessage read_message_body(std::string_view body, const MessageLimits& li
     return std::unexpected(parse_error("the message is not valid JSON"));
   }
   BodyOutline outline(limits.depth);
-  if (!Json::sax_parse(body.begin(), body.end(), &outline)) {
+  bool outlined = false;
+  try {
+    outlined = Json::sax_parse(body.begin(), body.end(), &outline);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(UnreadableMessage{error_codes::kInternalError, "out of memory", Json()});
+  }
+  if (!outlined) {
     if (outline.too_deep()) {
       return std::unexpected(parse_error("the message nests arrays and objects deeper than " +
                                          std::to_string(limits.depth) + " levels"));

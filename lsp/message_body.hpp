@@ -35,10 +35,12 @@ using IncomingMessage = std::expected<nlohmann::json, UnreadableMessage>;
 
 // The JSON of a message body, holding only what the server reads of it: the
 // members "jsonrpc", "method" and a string or integer "id" as they came;
-// "result" and "error" as null; "params" whole for the methods whose params
-// the server reads, for others (and an "id" that is an array or object) an
-// empty value of the same kind; nothing else. A body that is not JSON (a NUL
-// byte anywhere included) or nests too deep is a ParseError.
+// "result" and "error" as null; of an object "params", the members its
+// method's handler reads (params_members.hpp); other params, and an "id"
+// that is an array or object, as an empty value of the same kind; nothing
+// else. A body that is not JSON (a NUL byte anywhere included) or nests too
+// deep is a ParseError; one whose kept values would pass the bound, or that
+// memory runs out for, is answered as out of memory.
 IncomingMessage read_message_body(std::string_view body, const MessageLimits& limits = {});
 
 }  // namespace qor_lsp
