@@ -4,7 +4,8 @@
 // the store the text a plain application of the edits gives, and the
 // diagnostics the server publishes after the edits, all queued at once, are
 // those of the final text checked from scratch. The same bytes, read as a
-// framed stream, are served without a crash or an exception escaping.
+// framed stream (read with a small depth limit and memory bound), are served
+// without a crash or an exception escaping.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -17,6 +18,7 @@
 #include "document_diagnostics.hpp"
 #include "fuzz_laws.hpp"
 #include "language_server.hpp"
+#include "message_body.hpp"
 #include "message_framing.hpp"
 #include "message_loop.hpp"
 #include "parser/utf8_validation.hpp"
@@ -35,24 +37,24 @@ nlohmann::json message(const std::string& method, nlohmann::json params) {
 
 void serve_framed_stream(std::string_view bytes) {
   qor_lsp::LanguageServer server([](const nlohmann::json&) {}, [](std::string_view) {});
-  server.handle({{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", nullptr}});
+  server.handle({{"jsonrpc", "2.0"},
+                 {"id", 0},
+                 {"method", "initialize"},
+                 {"params", nlohmann::json::object()}});
   qor_lsp::FrameDecoder decoder(qor_lsp::FramingLimits{256, 4096});
+  qor_lsp::MessageQueue queue;
   for (std::size_t at = 0; at < bytes.size(); at += 7) {
     decoder.feed(bytes.substr(at, 7));
     while (auto frame = decoder.next()) {
-      if (!*frame) {
-        server.handle_unreadable(frame->error().message);
-        continue;
-      }
-      nlohmann::json parsed = nlohmann::json::parse(**frame, nullptr, false);
-      if (parsed.is_discarded()) {
-        server.handle_unreadable("not JSON");
+      if (*frame) {
+        queue.push(qor_lsp::read_message_body(**frame, qor_lsp::MessageLimits{16, 16, 1 << 20}));
       } else {
-        server.handle(parsed);
+        queue.push(std::unexpected(qor_lsp::UnreadableMessage{-32700, frame->error().message}));
       }
-      server.publish_due([](std::string_view) { return false; });
     }
   }
+  queue.close();
+  qor_lsp::run_message_loop(queue, server);
 }
 
 }  // namespace

@@ -1,42 +1,13 @@
 #include "extern_configuration.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "diagnostic_message.hpp"
+#include "externs_file.hpp"
 #include "file_uri.hpp"
-#include "parser/extern_file.hpp"
 
 namespace qor_lsp {
-namespace {
-
-constexpr std::uintmax_t kLargestExternsFile = 64 * 1024 * 1024;
-
-struct FileEntries {
-  zavuro::ExternTexts texts;
-  std::optional<std::string> problem;
-};
-
-FileEntries read_entries(const std::filesystem::path& file, std::uintmax_t size) {
-  const std::string shown(kExternsFileName);
-  if (size > kLargestExternsFile) {
-    return {{}, shown + ": larger than " + std::to_string(kLargestExternsFile) + " bytes"};
-  }
-  std::ifstream stream(file, std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-  if (!stream && !stream.eof()) {
-    return {{}, shown + ": could not be read"};
-  }
-  auto entries = zavuro::read_extern_file(content);
-  if (!entries) {
-    return {{}, shown + entries.error().place + ": " + entries.error().message};
-  }
-  return {std::move(*entries), std::nullopt};
-}
-
-}  // namespace
 
 void ExternConfiguration::set_settings(const nlohmann::json& externs) {
   settings_.clear();
@@ -93,7 +64,7 @@ std::shared_ptr<const DocumentExterns> ExternConfiguration::resolve(
   auto externs = std::make_shared<DocumentExterns>();
   zavuro::ExternTextsBuilder builder;
   if (file && stamp.exists) {
-    FileEntries entries = read_entries(*file, stamp.size);
+    ExternsFileEntries entries = read_externs_file(*file, stamp.size);
     if (entries.problem) {
       externs->problems.push_back(std::move(*entries.problem));
     }

@@ -7,9 +7,14 @@ bool is_usable_id(const nlohmann::json& id) {
   return id.is_string() || id.is_number_integer();
 }
 
+// The methods that take no params, for which clients send null as well.
+bool has_void_params(const nlohmann::json& method) {
+  return method == "shutdown" || method == "exit";
+}
+
 }  // namespace
 
-Message classify_message(const nlohmann::json& message) {
+Message classify_message(nlohmann::json& message) {
   if (!message.is_object()) {
     return InvalidMessage{nullptr, "a message is a JSON object"};
   }
@@ -30,11 +35,12 @@ Message classify_message(const nlohmann::json& message) {
     return InvalidMessage{answer_to, "the method is a string"};
   }
   nlohmann::json params;
-  if (const auto given = message.find("params"); given != message.end()) {
+  if (const auto given = message.find("params");
+      given != message.end() && !(given->is_null() && has_void_params(*method))) {
     if (!given->is_object() && !given->is_array()) {
       return InvalidMessage{answer_to, "the params are an object or an array"};
     }
-    params = *given;
+    params = std::move(*given);
   }
   if (id == message.end()) {
     return Notification{method->get<std::string>(), std::move(params)};

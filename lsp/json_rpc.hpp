@@ -34,8 +34,8 @@ struct InvalidMessage {
 
 using Message = std::variant<Request, Notification, ClientResponse, InvalidMessage>;
 
-// What kind of message `message` is.
-Message classify_message(const nlohmann::json& message);
+// What kind of message `message` is; its params are moved into the result.
+Message classify_message(nlohmann::json& message);
 
 nlohmann::json result_response(const nlohmann::json& id, nlohmann::json result);
 nlohmann::json error_response(const nlohmann::json& id, int code, std::string_view message);

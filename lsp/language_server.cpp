@@ -8,6 +8,7 @@
 #include "document_diagnostics.hpp"
 #include "document_formatting.hpp"
 #include "features/language_features.hpp"
+#include "json_teardown.hpp"
 #include "parser/version.hpp"
 #include "quick_fixes.hpp"
 
@@ -77,7 +78,15 @@ void LanguageServer::handle_unreadable(std::string_view reason) {
   send_(error_response(nullptr, error_codes::kParseError, reason));
 }
 
-void LanguageServer::handle(const nlohmann::json& message, bool cancelled) {
+void LanguageServer::handle_unreadable(const UnreadableMessage& message) {
+  if (message.id) {
+    send_(error_response(*message.id, message.code, message.reason));
+  } else {
+    log_("qor lsp: " + message.reason);
+  }
+}
+
+void LanguageServer::handle(nlohmann::json message, bool cancelled) {
   Message classified = classify_message(message);
   try {
     serve(classified, cancelled);
@@ -94,6 +103,12 @@ void LanguageServer::handle(const nlohmann::json& message, bool cancelled) {
     } else {
       log_("qor lsp: " + text);
     }
+  }
+  tear_down(message);
+  if (auto* request = std::get_if<Request>(&classified)) {
+    tear_down(request->params);
+  } else if (auto* notice = std::get_if<Notification>(&classified)) {
+    tear_down(notice->params);
   }
 }
 

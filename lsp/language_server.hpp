@@ -12,6 +12,7 @@
 #include "extern_configuration.hpp"
 #include "feature_request.hpp"
 #include "json_rpc.hpp"
+#include "message_body.hpp"
 #include "text_positions.hpp"
 
 namespace qor_lsp {
@@ -35,14 +36,20 @@ class LanguageServer {
 
   // Serves one message; `cancelled`: the client cancelled this request before
   // it was served. Never throws: a fault becomes an InternalError answer.
-  void handle(const nlohmann::json& message, bool cancelled = false);
+  void handle(nlohmann::json message, bool cancelled = false);
   // A message that could not be read (bad framing or JSON): ParseError.
   void handle_unreadable(std::string_view reason);
+  // A body that could not be taken in: answered as `message` says, or noted
+  // when it was a notification.
+  void handle_unreadable(const UnreadableMessage& message);
 
   // Publishes the diagnostics of every document changed since they were last
   // published, except those for which `more_changes_coming` says a further
   // change is already on its way: they are checked once, after the last one.
   void publish_due(const std::function<bool(std::string_view uri)>& more_changes_coming);
+
+  // Notes `line` where the server's notes go.
+  void note(std::string_view line) const { log_(line); }
 
   bool exited() const { return exited_; }
   // The program's exit status: 0 after shutdown, else 1.

@@ -7,6 +7,8 @@ namespace qor_lsp {
 namespace {
 
 constexpr std::string_view kLengthHeader = "content-length";
+// A body at least this long is not copied out of the buffer.
+constexpr std::size_t kLargeBody = 1024 * 1024;
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -46,12 +48,16 @@ void FrameDecoder::feed(std::string_view bytes) {
   // What was consumed is dropped once it is most of the buffer, so that the
   // buffer stays in proportion to what is still unread.
   if (consumed_ > 64 * 1024 && consumed_ * 2 > buffer_.size()) {
-    buffer_.erase(0, consumed_);
-    line_start_ -= std::min(line_start_, consumed_);
-    resync_from_ -= std::min(resync_from_, consumed_);
-    consumed_ = 0;
+    drop_consumed();
   }
   buffer_.append(bytes);
+}
+
+void FrameDecoder::drop_consumed() {
+  buffer_.erase(0, consumed_);
+  line_start_ -= std::min(line_start_, consumed_);
+  resync_from_ -= std::min(resync_from_, consumed_);
+  consumed_ = 0;
 }
 
 bool FrameDecoder::holds_partial_message() const {
@@ -153,6 +159,11 @@ std::optional<std::expected<std::string, FramingError>> FrameDecoder::read_heade
       }
       consumed_ = line_start_;
       state_ = State::Body;
+      if (body_length_ >= kLargeBody) {
+        // The body is read into room made for it, and handed on as it is.
+        drop_consumed();
+        buffer_.reserve(body_length_ + kLargeBody);
+      }
       return std::nullopt;
     }
     header_seen_ = true;
@@ -178,8 +189,16 @@ std::optional<std::expected<std::string, FramingError>> FrameDecoder::read_body(
   if (buffer_.size() - consumed_ < body_length_) {
     return std::nullopt;
   }
-  std::string body = buffer_.substr(consumed_, body_length_);
-  consumed_ += body_length_;
+  std::string body;
+  if (body_length_ >= kLargeBody && consumed_ == 0) {
+    std::string rest = buffer_.substr(body_length_);
+    buffer_.resize(body_length_);
+    body = std::move(buffer_);
+    buffer_ = std::move(rest);
+  } else {
+    body = buffer_.substr(consumed_, body_length_);
+    consumed_ += body_length_;
+  }
   start_headers();
   return body;
 }

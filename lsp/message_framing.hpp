@@ -45,6 +45,7 @@ class FrameDecoder {
   bool resynchronise();
   FramingError refuse(std::string message, std::size_t resume_at);
   void start_headers();
+  void drop_consumed();
 
   FramingLimits limits_;
   std::string buffer_;

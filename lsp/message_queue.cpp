@@ -18,13 +18,21 @@ bool has_method(const nlohmann::json& message, std::string_view method) {
   return given != nullptr && given->is_string() && *given == method;
 }
 
+// A request id as the key it is counted by; none for a value that is no id
+// (those requests are refused, not served).
+std::optional<std::string> id_key(const nlohmann::json* id) {
+  if (id == nullptr || !(id->is_string() || id->is_number_integer())) {
+    return std::nullopt;
+  }
+  return id->dump();
+}
+
 // The id of a request, as the key it is counted by; none for other messages.
 std::optional<std::string> request_key(const IncomingMessage& message) {
   if (!message || member(*message, "method") == nullptr) {
     return std::nullopt;
   }
-  const nlohmann::json* id = member(*message, "id");
-  return id == nullptr ? std::nullopt : std::optional<std::string>(id->dump());
+  return id_key(member(*message, "id"));
 }
 
 // The URI a didChange is about, if it names one.
@@ -46,9 +54,9 @@ void MessageQueue::push(IncomingMessage message) {
     const nlohmann::json* params = member(*message, "params");
     // Only a request still queued can be cancelled: one served already is
     // answered already.
-    if (const nlohmann::json* id = params ? member(*params, "id") : nullptr) {
-      if (queued_requests_.contains(id->dump())) {
-        cancelled_.insert(id->dump());
+    if (std::optional<std::string> key = id_key(params ? member(*params, "id") : nullptr)) {
+      if (queued_requests_.contains(*key)) {
+        cancelled_.insert(std::move(*key));
       }
     }
     return;
@@ -92,12 +100,12 @@ std::optional<IncomingMessage> MessageQueue::pop() {
 }
 
 bool MessageQueue::take_cancellation(const nlohmann::json& message) {
-  const nlohmann::json* id = member(message, "id");
-  if (id == nullptr || member(message, "method") == nullptr) {
+  std::optional<std::string> key = id_key(member(message, "id"));
+  if (!key || member(message, "method") == nullptr) {
     return false;
   }
   std::lock_guard lock(mutex_);
-  return cancelled_.erase(id->dump()) > 0;
+  return cancelled_.erase(*key) > 0;
 }
 
 std::size_t MessageQueue::queued_changes(std::string_view uri) const {

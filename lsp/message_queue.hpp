@@ -13,10 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace qor_lsp {
+#include "message_body.hpp"
 
-// A message as read off the stream: its JSON, or why it could not be read.
-using IncomingMessage = std::expected<nlohmann::json, std::string>;
+namespace qor_lsp {
 
 // The messages read but not yet served, between the thread that reads them
 // and the one that serves them. Cancellations take effect on arrival (they

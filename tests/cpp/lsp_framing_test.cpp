@@ -37,6 +37,20 @@ TEST(LspFraming, BodiesComeOutWholeHoweverTheBytesAreSplit) {
   }
 }
 
+TEST(LspFraming, LargeBodiesComeOutWholeBetweenOthers) {
+  std::string large(3 * 1024 * 1024 + 5, 'x');
+  for (std::size_t at = 0; at < large.size(); at += 4099) {
+    large[at] = static_cast<char>('a' + at % 26);
+  }
+  const std::string input = frame_message("1") + frame_message(large) + frame_message("2") +
+                            frame_message(large) + "Content-Length: 5\r\n";
+  const std::vector<std::string> expected = {"1", large, "2", large};
+  for (std::size_t piece :
+       {std::size_t{7}, std::size_t{65536}, std::size_t{1} << 20, input.size()}) {
+    EXPECT_TRUE(decode(input, piece) == expected) << "pieces of " << piece;
+  }
+}
+
 TEST(LspFraming, BadHeadersAreRefusedAndReadingResumesAtTheNextMessage) {
   struct Case {
     std::string header;
