@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -409,13 +408,7 @@ TEST(AuditRecord, DeeplyNestedJsonNeedsNoDeepStack) {
   for (std::size_t level = 0; level < kDepth / 2; ++level) {
     deep.text += "}]";
   }
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, small_stack_bytes(64 * 1024));
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attributes, read_deep, &deep), 0);
-  pthread_attr_destroy(&attributes);
-  pthread_join(thread, nullptr);
+  ASSERT_TRUE(run_on_small_stack(64 * 1024, read_deep, &deep));
   EXPECT_EQ(deep.record_error, "record: courses[0]: \"course\" is missing");
   EXPECT_EQ(deep.catalog_error, "catalog: expected an object, got array");
   EXPECT_EQ(deep.document_error, "document: top level: expected an object, got array");

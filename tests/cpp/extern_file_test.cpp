@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstddef>
 #include <string>
@@ -70,13 +69,7 @@ TEST(ExternFile, DeeplyNestedValuesNeedNoDeepStack) {
   DeepRead deep{"{\"$a\": \"1\", \"$deep\": " + std::string(kDepth, '[') +
                     std::string(kDepth, ']') + "}",
                 {}};
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, small_stack_bytes(64 * 1024));
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attributes, read_deep, &deep), 0);
-  pthread_attr_destroy(&attributes);
-  pthread_join(thread, nullptr);
+  ASSERT_TRUE(run_on_small_stack(64 * 1024, read_deep, &deep));
   EXPECT_EQ(deep.refusal, "the value of \"$deep\" is not a string");
 }
 
