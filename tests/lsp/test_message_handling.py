@@ -138,18 +138,18 @@ def test_a_nul_byte_in_a_body_is_a_parse_error():
 
 
 def test_running_out_of_memory_while_reading_a_message_is_answered():
-    # About 40 MB of diagnostics a code action reads: building them takes more
-    # than the 512 MiB the server is given.
+    # About 80 MB of diagnostics a code action reads: their tree takes 0.8 to
+    # 1 GB (libc++ or libstdc++), well beyond the 320 MiB the server is given.
     diagnostic = b'{"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":1}},"message":"m"}'
     body = (
         b'{"jsonrpc":"2.0","id":2,"method":"textDocument/codeAction","params":'
         b'{"textDocument":{"uri":"file:///nowhere/d.qor"},"range":{},"context":{"diagnostics":['
-        + b",".join([diagnostic] * 450_000)
+        + b",".join([diagnostic] * 900_000)
         + b"]}}}"
     )
 
     def limit_memory():
-        resource.setrlimit(resource.RLIMIT_AS, (512 << 20, 512 << 20))
+        resource.setrlimit(resource.RLIMIT_AS, (320 << 20, 320 << 20))
 
     completed = subprocess.run(
         [str(QOR), "lsp"],
