@@ -8,7 +8,6 @@ import os
 import resource
 import subprocess
 import threading
-import time
 
 import pytest
 
@@ -217,8 +216,8 @@ def test_an_externs_file_swapped_for_a_fifo_is_not_waited_for(tmp_path):
 
 
 def test_the_server_ends_when_its_input_closes_while_it_is_busy():
-    # Requests that take the server long to serve, queued at once; then the
-    # client goes away.
+    # Requests that take the server minutes to serve (each a tenth of a second
+    # or more), queued at once; then the client goes away.
     text = "".join(
         'SELECT 1 FROM [CLASS(MATH %d), CLASS(CSCI %d)] : "r%d";\n' % (1000 + i % 9000, 1000 + i % 9000, i)
         for i in range(200_000)
@@ -231,19 +230,17 @@ def test_the_server_ends_when_its_input_closes_while_it_is_busy():
             "params": {"textDocument": {"uri": uri, "version": 1, "text": text}},
         }
     )
-    for id in range(2, 42):
+    for id in range(2, 1002):
         stream += request(id, "textDocument/semanticTokens/full", {"textDocument": {"uri": uri}})
     server = subprocess.Popen(
         [str(QOR), "lsp", "--stdio"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
     )
     server.stdin.write(stream)
     server.stdin.close()
-    closed_at = time.monotonic()
     try:
+        # Only the few seconds the server gives the queue once its input is
+        # gone can end it within the minute.
         assert server.wait(timeout=60) == 1
-        # Serving all the requests takes far longer than the few seconds the
-        # server gives them once its input is gone.
-        assert time.monotonic() - closed_at < 20
     finally:
         server.kill()
         server.wait()
