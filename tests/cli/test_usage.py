@@ -36,6 +36,9 @@ CHECK_HELP = "For more information, run 'qor check --help'.\n"
         (["check", "x.qor", "--extern", "=3"],
          "qor: error: --extern '=...': an extern name starts with '$' (quote the option in single "
          "quotes so that the shell leaves $name alone)\n"),
+        # An empty path is not the absence of the option.
+        *(([command, "x.qor", "--externs", ""], "qor: error: --externs '': an empty path names no file\n")
+          for command in ("check", "json", "debug")),
     ],
 )
 def test_usage_errors_are_one_line_after_qor_error(arguments, error):
