@@ -90,6 +90,13 @@ UNDECLARED = "qor: warning: {dir}/{file}: {name} has a value but no extern decla
          ["qor: warning: $zz has a value but none of the 2 files declares it extern"]),
         # A document that does not parse may declare anything: no warning.
         ("check", ["plain.qor", "broken.qor"], ["$zz=1"], []),
+        # A name no document could declare is shown as a JSON string, cut and
+        # with what does not print escaped.
+        ("json", ["needs.qor"], ["$n=2", "$s=3", "$z\u200b=1", "$" + "y" * 100 + "=1"],
+         [UNDECLARED.format(dir="{dir}", file="needs.qor", name=name)
+          for name in ('"$z\\u200b"', '"$' + "y" * 63 + '\u2026"')]),
+        ("check", ["needs.qor", "plain.qor"], ["$n=2", "$s=3", "$\u00a0=1"],
+         ['qor: warning: "$\\u00a0" has a value but none of the 2 files declares it extern']),
     ],
 )
 def test_values_for_undeclared_externs_are_warned_of_and_change_nothing_else(
