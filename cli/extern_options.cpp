@@ -66,11 +66,16 @@ void add_extern_options(CLI::App& command, ExternArguments& arguments) {
   command
       .add_option("--externs", arguments.file,
                   "JSON file with an object of extern variable names to QOR texts")
+      ->each([&arguments](const std::string&) { arguments.file_given = true; })
       ->type_name("FILE");
 }
 
 std::expected<std::optional<zavuro::ExternTexts>, std::string> collect_extern_texts(
     const ExternArguments& arguments) {
+  // An empty path would otherwise be taken for no --externs at all.
+  if (arguments.file_given && arguments.file.empty()) {
+    return std::unexpected(usage_error_line("--externs '': an empty path names no file"));
+  }
   if (arguments.file.empty() && arguments.assignments.empty()) {
     return std::nullopt;
   }

@@ -13,6 +13,7 @@ namespace qor_cli {
 struct ExternArguments {
   std::vector<std::string> assignments;  // each "$name=QOR TEXT"
   std::string file;                      // a JSON object of names to QOR texts
+  bool file_given = false;               // --externs given, even as ''
 };
 
 // Adds --extern and --externs to a command.

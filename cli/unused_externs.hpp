@@ -16,7 +16,9 @@ std::vector<std::string> undeclared_extern_names(
 // The warnings that a value was given for a name no document of the run
 // declares, one line each: "qor: warning: FILE: $name has a value but no
 // extern declaration" for a run of one document, "qor: warning: $name has a
-// value but none of the N files declares it extern" for several.
+// value but none of the N files declares it extern" for several. A name that
+// is not a variable's, or longer than a message echoes, is shown as a JSON
+// string, as the messages about an input show a text.
 std::string unused_extern_warning(const std::string& name, const std::string& document);
 std::string unused_extern_warning(const std::string& name, std::size_t document_count);
 

@@ -1,5 +1,6 @@
 #include "audit/json_input.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -131,6 +132,63 @@ std::string shown_token(std::string_view whole) {
   return out;
 }
 
+// How many characters of what the lexer last read a byte takes: nlohmann
+// shows a control character as <U+XXXX>.
+std::size_t shown_width(char byte) {
+  return static_cast<unsigned char>(byte) < 0x20 ? kShownNul.size() : 1;
+}
+
+// The number of bytes before `end` in `read` that `token` (what the lexer last
+// read) stands for, or nullopt when it does not end there.
+std::optional<std::size_t> token_length(std::string_view read, std::size_t end,
+                                        std::string_view token) {
+  std::size_t length = 0;
+  while (!token.empty()) {
+    if (length == end) {
+      return std::nullopt;
+    }
+    const char byte = read[end - length - 1];
+    const std::size_t shown = shown_width(byte);
+    if (token.size() < shown) {
+      return std::nullopt;
+    }
+    const std::string_view last = token.substr(token.size() - shown);
+    if (shown == 1 ? last[0] != byte : !last.starts_with("<U+")) {
+      return std::nullopt;
+    }
+    token.remove_suffix(shown);
+    ++length;
+  }
+  return length;
+}
+
+// A parse of the text with its overflowing numbers replaced fails where the
+// text does, but what it last read may hold a stand-in for such a number: it
+// is shown as the text holds it.
+void show_numbers_as_written(std::string_view text, std::string_view read,
+                             ParseFailure& failure) {
+  const std::size_t end = std::min(failure.bytes_read, read.size());
+  const std::optional<std::size_t> length = token_length(read, end, failure.token);
+  if (!length || text.substr(end - *length, *length) == read.substr(end - *length, *length)) {
+    return;
+  }
+  std::string token = failure.token;
+  // Stand-ins only replace digits, signs, points and exponents: the bytes
+  // shown as <U+XXXX> are the same in both, and the others are one byte each.
+  std::size_t at = token.size();
+  for (std::size_t offset = end; offset > end - *length; --offset) {
+    at -= shown_width(read[offset - 1]);
+    if (shown_width(read[offset - 1]) == 1) {
+      token[at] = text[offset - 1];
+    }
+  }
+  const std::string shown = "last read: '" + failure.token + "'";
+  if (const std::size_t place = failure.message.rfind(shown); place != std::string::npos) {
+    failure.message.replace(place, shown.size(), "last read: '" + token + "'");
+    failure.token = std::move(token);
+  }
+}
+
 std::string failure_message(const ParseFailure& failure) {
   std::string message = failure.message;
   // "[json.exception.parse_error.101] parse error at line 1, ..." without the tag.
@@ -155,6 +213,9 @@ std::expected<json, std::string> parse(std::string_view text) {
     failure = first_error(read);
   }
   if (failure = refuse_nul_as_end(read, std::move(failure)); failure) {
+    if (finite) {
+      show_numbers_as_written(text, read, *failure);
+    }
     return std::unexpected(failure_message(*failure));
   }
   return value;

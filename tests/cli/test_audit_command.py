@@ -54,6 +54,7 @@ def test_usage_input_and_document_errors_exit_2(files, tmp_path):
         ((plan, "--record", met, "--extern", "$x=SELECT"), "$x"),
         ((plan, "--record", met, "--catalog", ""), "qor: error: --catalog '': an empty path names no file"),
         ((plan, "--record", ""), "qor: error: --record '': an empty path names no file"),
+        ((plan, "--record", met, "--externs", ""), "qor: error: --externs '': an empty path names no file"),
     ]
     for arguments, mentioned in cases:
         status, out, err = run_qor("audit", *arguments)

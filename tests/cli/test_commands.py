@@ -88,6 +88,15 @@ def test_the_exit_statuses_of_a_command_of_one_input_speak_of_one(command):
     assert "files" not in out, out
 
 
+def test_the_exit_statuses_of_the_language_server_speak_of_its_lifecycle():
+    _, out, _ = run_qor("lsp", "--help")
+    assert out.endswith(
+        "\nExit status: 0 at exit after shutdown, 1 at exit or the end of input without shutdown, "
+        "2 usage or I/O error, 3 internal fault.\n"
+    ), out
+    assert "files" not in out and "valid" not in out, out
+
+
 EXTERNS = {"$n": "2", "$s": "[CLASS(MATH 1234), CLASS(PHYS 2000)]"}
 
 

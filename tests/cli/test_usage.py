@@ -36,6 +36,9 @@ CHECK_HELP = "For more information, run 'qor check --help'.\n"
         (["check", "x.qor", "--extern", "=3"],
          "qor: error: --extern '=...': an extern name starts with '$' (quote the option in single "
          "quotes so that the shell leaves $name alone)\n"),
+        # An empty path is not the absence of the option.
+        *(([command, "x.qor", "--externs", ""], "qor: error: --externs '': an empty path names no file\n")
+          for command in ("check", "json", "debug")),
     ],
 )
 def test_usage_errors_are_one_line_after_qor_error(arguments, error):
@@ -87,6 +90,13 @@ UNDECLARED = "qor: warning: {dir}/{file}: {name} has a value but no extern decla
          ["qor: warning: $zz has a value but none of the 2 files declares it extern"]),
         # A document that does not parse may declare anything: no warning.
         ("check", ["plain.qor", "broken.qor"], ["$zz=1"], []),
+        # A name no document could declare is shown as a JSON string, cut and
+        # with what does not print escaped.
+        ("json", ["needs.qor"], ["$n=2", "$s=3", "$z\u200b=1", "$" + "y" * 100 + "=1"],
+         [UNDECLARED.format(dir="{dir}", file="needs.qor", name=name)
+          for name in ('"$z\\u200b"', '"$' + "y" * 63 + '\u2026"')]),
+        ("check", ["needs.qor", "plain.qor"], ["$n=2", "$s=3", "$\u00a0=1"],
+         ['qor: warning: "$\\u00a0" has a value but none of the 2 files declares it extern']),
     ],
 )
 def test_values_for_undeclared_externs_are_warned_of_and_change_nothing_else(

@@ -232,8 +232,8 @@ TEST(AuditRecord, NumbersTooLargeForADoubleAreNumbers) {
   EXPECT_EQ(read.courses[0].attributes.tags, (std::vector<std::string>{"Q"}));
   EXPECT_EQ(read.placements.size(), 1u);
   struct Case {
-    std::string_view record;
-    std::string_view message;
+    std::string record;
+    std::string message;
   };
   const Case cases[] = {
       {R"({"courses": [6E1210]})", "record: courses[0]: expected an object, got number"},
@@ -244,6 +244,19 @@ TEST(AuditRecord, NumbersTooLargeForADoubleAreNumbers) {
       {R"({"courses": [1 1e400]})",
        "record: not JSON: parse error at line 1, column 20: syntax error while parsing array - "
        "unexpected number literal; expected ']'"},
+      // What the lexer last read shows the number as written.
+      {R"({"courses": [1e400 x]})",
+       "record: not JSON: parse error at line 1, column 20: syntax error while parsing array - "
+       "invalid literal; last read: '1e400 x'; expected ']'"},
+      {"[-1E+999x, 2e999]",
+       "record: not JSON: parse error at line 1, column 9: syntax error while parsing array - "
+       "invalid literal; last read: '-1E+999x'; expected ']'"},
+      {"[1e999,\n\t" + std::string(400, '9') + " ]]",
+       "record: not JSON: parse error at line 2, column 404: syntax error while parsing value - "
+       "unexpected ']'; expected end of input"},
+      {"[1e999,\t" + std::string(400, '9') + "\tz",
+       "record: not JSON: parse error at line 1, column 410: syntax error while parsing array - "
+       "invalid literal; last read: '\u2026" + std::string(55, '9') + "<U+0009>z'; expected ']'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(read_error(c.record), c.message) << c.record;
