@@ -8,6 +8,7 @@
 
 #include "audit/audit.hpp"
 #include "audit/explanation.hpp"
+#include "audit/terminal_safe_text.hpp"
 
 namespace zavuro::audit {
 
@@ -76,7 +77,7 @@ class ReportWriter {
   std::string name(std::size_t requirement) const {
     const std::string_view description = document_.requirements[requirement].description;
     return description.empty() ? "requirement " + std::to_string(requirement + 1)
-                               : std::string(description);
+                               : terminal_safe_text(description);
   }
 
   std::string quoted_name(std::size_t requirement) const {
@@ -85,7 +86,7 @@ class ReportWriter {
       return name(requirement);
     }
     std::string quoted = "\"";
-    quoted += description;
+    quoted += terminal_safe_text(description);
     quoted += '"';
     return quoted;
   }
@@ -103,7 +104,8 @@ class ReportWriter {
     if (item < record_.courses.size()) {
       return course_text(record_.courses[item]);
     }
-    return "placement \"" + record_.placements[item - record_.courses.size()].name + "\"";
+    return "placement \"" +
+           terminal_safe_text(record_.placements[item - record_.courses.size()].name) + "\"";
   }
 
   std::string items_text(const std::vector<ItemId>& items) const {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "audit/audit.hpp"
+#include "audit/terminal_safe_text.hpp"
 #include "parser/pipeline.hpp"
 
 namespace zavuro::audit {
@@ -111,6 +112,36 @@ Not used:
     }
   }
   EXPECT_EQ(stripped, plain);
+}
+
+TEST(AuditOutput, ControlsFromTheInputsAreShownAsEscapes) {
+  const struct {
+    std::string_view text;
+    std::string_view shown;
+  } cases[] = {
+      {"Calc\x1b[2J", "Calc\\u001b[2J"},
+      {"tab\there\r\n", "tab\\u0009here\\u000d\\u000a"},
+      {"del\x7f", "del\\u007f"},
+      {"next\xc2\x85line", "next\\u0085line"},
+      {"\xe2\x80\xaereversed\xe2\x81\xa9", "\\u202ereversed\\u2069"},
+      {"Caf\xc3\xa9 \xe2\x80\xa9 \xe2\x80\xa2 \xe2\x81\xa0", "Caf\xc3\xa9 \xe2\x80\xa9 \xe2\x80\xa2 \xe2\x81\xa0"},
+      {"cut \xc2", "cut \xc2"},
+      {"cut \xe2\x80", "cut \xe2\x80"},
+  };
+  for (const auto& [text, shown] : cases) {
+    EXPECT_EQ(terminal_safe_text(text), shown) << text;
+  }
+
+  const QORQueryFile document =
+      parse_file("SELECT 1 FROM PLACEMENT(\"Calc\") : \"Calculus\";").value();
+  const StudentRecord record =
+      read_record(R"({"placements": ["\u001b]0;owned\u0007\u001b[2J", "Calc"]})").value();
+  const AuditResult result = run_audit(document, record, {});
+  const std::string report = audit_report(result, document, record, false);
+  EXPECT_EQ(report.find('\x1b'), std::string::npos) << report;
+  EXPECT_NE(report.find(R"(placement "\u001b]0;owned\u0007\u001b[2J": matches no requirement)"),
+            std::string::npos)
+      << report;
 }
 
 }  // namespace
