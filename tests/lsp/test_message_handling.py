@@ -3,6 +3,7 @@ clients send to end a session, messages nested too deep, a NUL byte in a
 body, running out of memory, an externs file swapped for a FIFO, and
 standard input closing while the server is busy."""
 
+import io
 import json
 import os
 import resource
@@ -161,6 +162,53 @@ def test_running_out_of_memory_while_reading_a_message_is_answered():
     assert completed.returncode == 0, completed.stderr
     assert b'{"error":{"code":-32603,"message":"out of memory"},"id":2,"jsonrpc":"2.0"}' in completed.stdout
     assert completed.stdout.endswith(b'{"id":3,"jsonrpc":"2.0","result":null}')
+
+
+@pytest.mark.parametrize(
+    "places, name_bytes, code",
+    [
+        (1_000, 1_000_000, -32803),  # 1 GB of new text from a 1 MB message
+        (10, 100_000, None),
+    ],
+)
+def test_a_rename_writes_a_long_name_to_many_places_only_within_a_bound(places, name_bytes, code):
+    # Every place gets a copy of the new name: the answer would be the places
+    # times the name, far beyond the 512 MiB the server is given.
+    uri = "file:///nowhere/d.qor"
+    text = "$c = [CLASS(MATH 1210)];\n" + "SELECT 1 FROM $c;\n" * (places - 1)
+    rename = {"textDocument": {"uri": uri}, "position": {"line": 0, "character": 1}, "newName": "n" * name_bytes}
+
+    def limit_memory():
+        resource.setrlimit(resource.RLIMIT_AS, (512 << 20, 512 << 20))
+
+    completed = subprocess.run(
+        [str(QOR), "lsp"],
+        input=request(1, "initialize", {"capabilities": {}})
+        + frame(
+            {
+                "jsonrpc": "2.0",
+                "method": "textDocument/didOpen",
+                "params": {"textDocument": {"uri": uri, "version": 1, "text": text}},
+            }
+        )
+        + request(2, "textDocument/rename", rename)
+        + request(3, "shutdown"),
+        capture_output=True,
+        preexec_fn=limit_memory,
+        timeout=120,
+        check=False,
+    )
+    assert completed.returncode == 0, completed.stderr
+    out = io.BytesIO(completed.stdout)
+    messages = []
+    while out.tell() < len(completed.stdout):
+        messages.append(read_message(out))
+    renamed = [message for message in messages if message.get("id") == 2]
+    assert len(renamed) == 1
+    if code is None:
+        assert len(renamed[0]["result"]["changes"][uri]) == places
+    else:
+        assert renamed[0]["error"]["code"] == code, renamed[0]["error"]
 
 
 def test_an_externs_file_swapped_for_a_fifo_is_not_waited_for(tmp_path):
