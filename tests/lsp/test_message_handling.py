@@ -211,6 +211,51 @@ def test_a_rename_writes_a_long_name_to_many_places_only_within_a_bound(places, 
         assert renamed[0]["error"]["code"] == code, renamed[0]["error"]
 
 
+def test_the_server_waits_on_a_non_blocking_input_and_output():
+    # Some clients hand over pipes set non-blocking: a read or write that
+    # would block is waited for, not taken for the end of the stream.
+    uri = "file:///nowhere/d.qor"
+    text = 'SELECT 1 FROM [CLASS(MATH 1000), CLASS(CSCI 1000)] : "r";\n' * 20_000
+    input_read, input_write = os.pipe()
+    output_read, output_write = os.pipe()
+    for descriptor in (input_read, output_write):
+        os.set_blocking(descriptor, False)
+    server = subprocess.Popen(
+        [str(QOR), "lsp", "--stdio"], stdin=input_read, stdout=output_write, stderr=subprocess.DEVNULL
+    )
+    os.close(input_read)
+    os.close(output_write)
+    client_input = os.fdopen(input_write, "wb")
+    server_output = os.fdopen(output_read, "rb")
+    try:
+        client_input.write(request(1, "initialize", {"capabilities": {}}))
+        client_input.flush()
+        assert read_answer(server_output, 1)["result"]["capabilities"]
+        # The server has read all there was by now; this comes later.
+        client_input.write(
+            frame(
+                {
+                    "jsonrpc": "2.0",
+                    "method": "textDocument/didOpen",
+                    "params": {"textDocument": {"uri": uri, "version": 1, "text": text}},
+                }
+            )
+            # An answer of megabytes, more than the pipe holds at once.
+            + request(2, "textDocument/semanticTokens/full", {"textDocument": {"uri": uri}})
+            + request(3, "shutdown")
+            + frame({"jsonrpc": "2.0", "method": "exit"})
+        )
+        client_input.flush()
+        assert len(read_answer(server_output, 2)["result"]["data"]) > 100_000
+        assert read_answer(server_output, 3)["result"] is None
+        assert server.wait(timeout=30) == 0
+    finally:
+        server.kill()
+        server.wait()
+        client_input.close()
+        server_output.close()
+
+
 def test_an_externs_file_swapped_for_a_fifo_is_not_waited_for(tmp_path):
     externs = tmp_path / "qor.externs.json"
     regular = tmp_path / "regular.json"
