@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "feature_request.hpp"
@@ -25,12 +26,31 @@
 namespace qor_lsp {
 namespace {
 
+// After a read or write of `descriptor` failed: whether to try it again,
+// having waited for `events` when the descriptor is non-blocking (a client
+// may hand the server a pipe or socket set so).
+bool retry_after(int descriptor, short events) {
+  if (errno == EINTR) {
+    return true;
+  }
+  if (errno != EAGAIN && errno != EWOULDBLOCK) {
+    return false;
+  }
+  pollfd ready{descriptor, events, 0};
+  while (::poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Writes all of `bytes` to `descriptor`; false once it cannot.
 bool write_all(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR) {
+      if (retry_after(descriptor, POLLOUT)) {
         continue;
       }
       return false;
@@ -85,7 +105,7 @@ void read_messages(const std::shared_ptr<MessageQueue>& queue,
   std::string chunk(64 * 1024, '\0');
   for (;;) {
     const ssize_t count = ::read(STDIN_FILENO, chunk.data(), chunk.size());
-    if (count < 0 && errno == EINTR) {
+    if (count < 0 && retry_after(STDIN_FILENO, POLLIN)) {
       continue;
     }
     if (count <= 0) {

@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <string>
 
 #include "features/feature_handlers.hpp"
@@ -6,6 +7,11 @@
 
 namespace qor_lsp {
 namespace {
+
+// The new text a rename may write beyond the document's own size: each place
+// gets a copy of the new name, so that a long name in a message of its own
+// size would otherwise ask for that size times the places.
+constexpr std::size_t kRenameTextBeyondDocument = 64 * 1024 * 1024;
 
 bool is_name_start(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -87,6 +93,14 @@ FeatureResult rename(const FeatureRequest& request) {
     }
   }
   std::vector<const zavuro::VariableOccurrence*> found = occurrences_of_name(index, at->name);
+  const std::size_t largest_text = request.text.size() + kRenameTextBeyondDocument;
+  if (new_name->size() > largest_text / found.size()) {
+    return std::unexpected(FeatureError{
+        error_codes::kRequestFailed,
+        joined({"renaming ", std::to_string(found.size()), " places to a name of ",
+                std::to_string(new_name->size()), " bytes would write more than ",
+                std::to_string(largest_text), " bytes"})});
+  }
   std::vector<std::size_t> offsets;
   for (const zavuro::VariableOccurrence* occurrence : found) {
     offsets.push_back(index.tokens[occurrence->token].start);

@@ -3,6 +3,7 @@ clients send to end a session, messages nested too deep, a NUL byte in a
 body, running out of memory, an externs file swapped for a FIFO, and
 standard input closing while the server is busy."""
 
+import io
 import json
 import os
 import resource
@@ -161,6 +162,98 @@ def test_running_out_of_memory_while_reading_a_message_is_answered():
     assert completed.returncode == 0, completed.stderr
     assert b'{"error":{"code":-32603,"message":"out of memory"},"id":2,"jsonrpc":"2.0"}' in completed.stdout
     assert completed.stdout.endswith(b'{"id":3,"jsonrpc":"2.0","result":null}')
+
+
+@pytest.mark.parametrize(
+    "places, name_bytes, code",
+    [
+        (1_000, 1_000_000, -32803),  # 1 GB of new text from a 1 MB message
+        (10, 100_000, None),
+    ],
+)
+def test_a_rename_writes_a_long_name_to_many_places_only_within_a_bound(places, name_bytes, code):
+    # Every place gets a copy of the new name: the answer would be the places
+    # times the name, far beyond the 512 MiB the server is given.
+    uri = "file:///nowhere/d.qor"
+    text = "$c = [CLASS(MATH 1210)];\n" + "SELECT 1 FROM $c;\n" * (places - 1)
+    rename = {"textDocument": {"uri": uri}, "position": {"line": 0, "character": 1}, "newName": "n" * name_bytes}
+
+    def limit_memory():
+        resource.setrlimit(resource.RLIMIT_AS, (512 << 20, 512 << 20))
+
+    completed = subprocess.run(
+        [str(QOR), "lsp"],
+        input=request(1, "initialize", {"capabilities": {}})
+        + frame(
+            {
+                "jsonrpc": "2.0",
+                "method": "textDocument/didOpen",
+                "params": {"textDocument": {"uri": uri, "version": 1, "text": text}},
+            }
+        )
+        + request(2, "textDocument/rename", rename)
+        + request(3, "shutdown"),
+        capture_output=True,
+        preexec_fn=limit_memory,
+        timeout=120,
+        check=False,
+    )
+    assert completed.returncode == 0, completed.stderr
+    out = io.BytesIO(completed.stdout)
+    messages = []
+    while out.tell() < len(completed.stdout):
+        messages.append(read_message(out))
+    renamed = [message for message in messages if message.get("id") == 2]
+    assert len(renamed) == 1
+    if code is None:
+        assert len(renamed[0]["result"]["changes"][uri]) == places
+    else:
+        assert renamed[0]["error"]["code"] == code, renamed[0]["error"]
+
+
+def test_the_server_waits_on_a_non_blocking_input_and_output():
+    # Some clients hand over pipes set non-blocking: a read or write that
+    # would block is waited for, not taken for the end of the stream.
+    uri = "file:///nowhere/d.qor"
+    text = 'SELECT 1 FROM [CLASS(MATH 1000), CLASS(CSCI 1000)] : "r";\n' * 20_000
+    input_read, input_write = os.pipe()
+    output_read, output_write = os.pipe()
+    for descriptor in (input_read, output_write):
+        os.set_blocking(descriptor, False)
+    server = subprocess.Popen(
+        [str(QOR), "lsp", "--stdio"], stdin=input_read, stdout=output_write, stderr=subprocess.DEVNULL
+    )
+    os.close(input_read)
+    os.close(output_write)
+    client_input = os.fdopen(input_write, "wb")
+    server_output = os.fdopen(output_read, "rb")
+    try:
+        client_input.write(request(1, "initialize", {"capabilities": {}}))
+        client_input.flush()
+        assert read_answer(server_output, 1)["result"]["capabilities"]
+        # The server has read all there was by now; this comes later.
+        client_input.write(
+            frame(
+                {
+                    "jsonrpc": "2.0",
+                    "method": "textDocument/didOpen",
+                    "params": {"textDocument": {"uri": uri, "version": 1, "text": text}},
+                }
+            )
+            # An answer of megabytes, more than the pipe holds at once.
+            + request(2, "textDocument/semanticTokens/full", {"textDocument": {"uri": uri}})
+            + request(3, "shutdown")
+            + frame({"jsonrpc": "2.0", "method": "exit"})
+        )
+        client_input.flush()
+        assert len(read_answer(server_output, 2)["result"]["data"]) > 100_000
+        assert read_answer(server_output, 3)["result"] is None
+        assert server.wait(timeout=30) == 0
+    finally:
+        server.kill()
+        server.wait()
+        client_input.close()
+        server_output.close()
 
 
 def test_an_externs_file_swapped_for_a_fifo_is_not_waited_for(tmp_path):
