@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string document = provider.ConsumeRemainingBytesAsString();
   // The same bytes as the text of an extern values file.
   if (const auto file = zavuro::read_extern_file(document); !file) {
-    fuzz::require(file.error().message.find('\n') == std::string::npos &&
-                      file.error().message.size() <= 2048,
-                  "an extern file's refusal is one short line");
+    fuzz::require(
+        file.error().message.find('\n') == std::string::npos && file.error().message.size() <= 2048,
+        "an extern file's refusal is one short line");
   } else {
     fuzz::require(document.find('\0') == std::string::npos,
                   "a NUL byte in an extern file is refused");

@@ -47,7 +47,7 @@ JsonResult format_whole_document(std::string_view text, const TextPositions& pos
 }
 
 JsonResult format_document_range(std::string_view text, const TextPositions& positions,
-                                    const nlohmann::json& range) {
+                                 const nlohmann::json& range) {
   std::optional<std::size_t> start;
   std::optional<std::size_t> end;
   if (range.is_object() && range.contains("start") && range.contains("end")) {

@@ -21,6 +21,6 @@ JsonResult format_whole_document(std::string_view text, const TextPositions& pos
 // a layout that would change text outside them is refused (RequestFailed),
 // as is a document that does not parse.
 JsonResult format_document_range(std::string_view text, const TextPositions& positions,
-                                    const nlohmann::json& range);
+                                 const nlohmann::json& range);
 
 }  // namespace qor_lsp

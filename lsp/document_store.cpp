@@ -129,8 +129,7 @@ std::expected<void, std::string> DocumentStore::change(const std::string& uri,
   // A few changes are applied one by one: each costs a pass over the text,
   // less than cutting it into a rope and putting it together again.
   constexpr std::size_t kMostChangesAppliedPlainly = 4;
-  if (changes.size() > kMostChangesAppliedPlainly &&
-      rope_applies(document->second.text, changes)) {
+  if (changes.size() > kMostChangesAppliedPlainly && rope_applies(document->second.text, changes)) {
     auto applied = applied_on_rope(document->second.text, changes, encoding);
     if (!applied) {
       return std::unexpected(applied.error());

@@ -26,8 +26,7 @@ class TextRope {
   std::size_t size() const;
   // The byte offset of the protocol position (line, character), as
   // TextPositions::offset gives it.
-  std::size_t offset(std::uint64_t line, std::uint64_t character,
-                     PositionEncoding encoding) const;
+  std::size_t offset(std::uint64_t line, std::uint64_t character, PositionEncoding encoding) const;
   // Replaces the bytes [start, end) with `text`; start <= end <= size().
   void replace(std::size_t start, std::size_t end, std::string_view text);
   std::string text() const;

@@ -95,11 +95,11 @@ FeatureResult rename(const FeatureRequest& request) {
   std::vector<const zavuro::VariableOccurrence*> found = occurrences_of_name(index, at->name);
   const std::size_t largest_text = request.text.size() + kRenameTextBeyondDocument;
   if (new_name->size() > largest_text / found.size()) {
-    return std::unexpected(FeatureError{
-        error_codes::kRequestFailed,
-        joined({"renaming ", std::to_string(found.size()), " places to a name of ",
-                std::to_string(new_name->size()), " bytes would write more than ",
-                std::to_string(largest_text), " bytes"})});
+    return std::unexpected(
+        FeatureError{error_codes::kRequestFailed,
+                     joined({"renaming ", std::to_string(found.size()), " places to a name of ",
+                             std::to_string(new_name->size()), " bytes would write more than ",
+                             std::to_string(largest_text), " bytes"})});
   }
   std::vector<std::size_t> offsets;
   for (const zavuro::VariableOccurrence* occurrence : found) {

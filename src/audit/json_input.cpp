@@ -81,8 +81,7 @@ std::optional<ParseFailure> refuse_nul_as_end(std::string_view text,
     return failure;
   }
   const std::string shown = "last read: '" + stray->token + "'";
-  stray->token.replace(stray->token.size() - kShownStandIn.size(), kShownStandIn.size(),
-                       kShownNul);
+  stray->token.replace(stray->token.size() - kShownStandIn.size(), kShownStandIn.size(), kShownNul);
   if (const std::size_t at = stray->message.rfind(shown); at != std::string::npos) {
     stray->message.replace(at, shown.size(), "last read: '" + stray->token + "'");
   }
@@ -165,8 +164,7 @@ std::optional<std::size_t> token_length(std::string_view read, std::size_t end,
 // A parse of the text with its overflowing numbers replaced fails where the
 // text does, but what it last read may hold a stand-in for such a number: it
 // is shown as the text holds it.
-void show_numbers_as_written(std::string_view text, std::string_view read,
-                             ParseFailure& failure) {
+void show_numbers_as_written(std::string_view text, std::string_view read, ParseFailure& failure) {
   const std::size_t end = std::min(failure.bytes_read, read.size());
   const std::optional<std::size_t> length = token_length(read, end, failure.token);
   if (!length || text.substr(end - *length, *length) == read.substr(end - *length, *length)) {

@@ -88,8 +88,8 @@ std::expected<void, std::string> add_attributes(const json& entry, const std::st
     added = add_strings(*found, path + ".dists", united.lists.dists, united.dists);
   }
   if (const auto found = entry.find("major_tags"); found != entry.end() && added) {
-    added = add_coded_strings(*found, path + ".major_tags", united.lists.major_tags,
-                              united.major_tags);
+    added =
+        add_coded_strings(*found, path + ".major_tags", united.lists.major_tags, united.major_tags);
   }
   if (const auto found = entry.find("major_dists"); found != entry.end() && added) {
     added = add_coded_strings(*found, path + ".major_dists", united.lists.major_dists,

@@ -209,8 +209,7 @@ TEST(AuditRecord, ANulByteIsAStrayByteLikeAnyOther) {
        "record: not JSON: parse error at line 1, column 42: syntax error while parsing value - "
        "invalid string: control character U+0000 (NUL) must be escaped to \\u0000; last read: "
        "'\"- unexpected end of input<U+0000>'"},
-      {"{}",
-       "{\"MATH 1210\": {}}\0 x"s,
+      {"{}", "{\"MATH 1210\": {}}\0 x"s,
        "catalog: not JSON: parse error at line 1, column 18: syntax error while parsing value - "
        "invalid literal; last read: '\"MATH 1210\": {}}<U+0000>'; expected end of input"},
   };
@@ -256,7 +255,8 @@ TEST(AuditRecord, NumbersTooLargeForADoubleAreNumbers) {
        "unexpected ']'; expected end of input"},
       {"[1e999,\t" + std::string(400, '9') + "\tz",
        "record: not JSON: parse error at line 1, column 410: syntax error while parsing array - "
-       "invalid literal; last read: '\u2026" + std::string(55, '9') + "<U+0009>z'; expected ']'"},
+       "invalid literal; last read: '\u2026" +
+           std::string(55, '9') + "<U+0009>z'; expected ']'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(read_error(c.record), c.message) << c.record;
@@ -293,8 +293,7 @@ TEST(AuditRecord, EchoedInputIsBoundedAndVisible) {
       {R"({"courses": [{"course": ")" + long_text + "\"}]}",
        {},
        "record: courses[0].course: \"" + std::string(64, 'A') + "\u2026\"" + form},
-      {"{}",
-       "{\"" + long_text + "\": {}}",
+      {"{}", "{\"" + long_text + "\": {}}",
        "catalog: \"" + std::string(64, 'A') + "\u2026\": not a course text (" +
            std::string(kCourseTextForm) + ")"},
       {R"({"courses": [{"course": "MATH 1210", "major_tags": {"A\u2028B": [1]}}]})",
@@ -379,8 +378,7 @@ TEST(AuditRecord, UnitingEntriesOfOneCourseIsLinear) {
                std::to_string(i) + "\"]}";
   }
   catalog += "}";
-  EXPECT_LT(allocations_reading(R"({"courses": [{"course": "MATH 1210"}]})", catalog),
-            64 * kKeys);
+  EXPECT_LT(allocations_reading(R"({"courses": [{"course": "MATH 1210"}]})", catalog), 64 * kKeys);
 }
 
 // Reads run on a thread whose stack is far too small for one frame per level.
@@ -399,10 +397,10 @@ void* read_deep(void* argument) {
   deep->catalog_error = read_record("{}", deep->text).error().message;
   deep->document_error = document_from_json(deep->text).error().message;
   // Members the readers ignore hold anything, to any depth.
-  const auto read = read_record(
-      "{\"courses\": [{\"course\": \"MATH 1210\", \"notes\": " + deep->text + "}], \"more\": " +
-          deep->text + "}",
-      "{\"MATH 1210\": {\"tags\": [\"W\"], \"history\": " + deep->text + "}}");
+  const auto read =
+      read_record("{\"courses\": [{\"course\": \"MATH 1210\", \"notes\": " + deep->text +
+                      "}], \"more\": " + deep->text + "}",
+                  "{\"MATH 1210\": {\"tags\": [\"W\"], \"history\": " + deep->text + "}}");
   deep->ignored_members_read = read && read->courses.size() == 1;
   // A value left open a million deep: what was built is dropped.
   deep->unclosed_error =

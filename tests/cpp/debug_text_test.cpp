@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "base/internal_fault.hpp"
-#include "debug_text/debug_text.hpp"
 #include "base/unicode_tables.hpp"
+#include "debug_text/debug_text.hpp"
 #include "grammar/parser.hpp"
 #include "sample_documents.hpp"
 

@@ -66,9 +66,9 @@ void* read_deep(void* argument) {
 
 TEST(ExternFile, DeeplyNestedValuesNeedNoDeepStack) {
   constexpr std::size_t kDepth = 1'000'000;
-  DeepRead deep{"{\"$a\": \"1\", \"$deep\": " + std::string(kDepth, '[') +
-                    std::string(kDepth, ']') + "}",
-                {}};
+  DeepRead deep{
+      "{\"$a\": \"1\", \"$deep\": " + std::string(kDepth, '[') + std::string(kDepth, ']') + "}",
+      {}};
   ASSERT_TRUE(run_on_small_stack(64 * 1024, read_deep, &deep));
   EXPECT_EQ(deep.refusal, "the value of \"$deep\" is not a string");
 }

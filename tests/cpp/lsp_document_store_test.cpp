@@ -9,8 +9,8 @@
 
 namespace {
 
-using qor_lsp::DocumentStore;
 using plain_positions::plain_offset;
+using qor_lsp::DocumentStore;
 using qor_lsp::PositionEncoding;
 
 nlohmann::json change(std::size_t l1, std::size_t c1, std::size_t l2, std::size_t c2,
@@ -65,9 +65,18 @@ TEST(LspDocumentStore, IncrementalEditsMatchAPlainApplication) {
 // then bytes that are not UTF-8: the text is the plain application of the
 // changes one after the other.
 TEST(LspDocumentStore, BatchesOfChangesMatchAPlainApplication) {
-  const std::vector<std::string> pieces = {
-      "a",   "bc", "\n", "\r\n", "\r", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xE2\x82\xAC", ";",
-      "  ", std::string(700, 'w'), std::string(3000, 'y') + "\xF0\x9F\x98\x80"};
+  const std::vector<std::string> pieces = {"a",
+                                           "bc",
+                                           "\n",
+                                           "\r\n",
+                                           "\r",
+                                           "\xC3\xA9",
+                                           "\xF0\x9F\x98\x80",
+                                           "\xE2\x82\xAC",
+                                           ";",
+                                           "  ",
+                                           std::string(700, 'w'),
+                                           std::string(3000, 'y') + "\xF0\x9F\x98\x80"};
   std::mt19937 random(11);
   auto pick = [&](std::size_t below) {
     return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
@@ -122,9 +131,11 @@ TEST(LspDocumentStore, AMalformedChangeLeavesTheDocumentAsItWas) {
       nlohmann::json::array({change(0, 1, 0, 2, "X"), {{"text", 5}}}),
       nlohmann::json::array({{{"range", {{"start", {{"line", 0}}}}}, {"text", ""}}}),
       nlohmann::json::array({{{"range", "0:1"}, {"text", ""}}}),
-      nlohmann::json::array({change(0, 1, 0, 2, "\xC3\xA9"), change(0, 0, 0, 1, "Y"),
-                             {{"range", {{"start", {{"line", -1}, {"character", 0}}},
-                                         {"end", {{"line", 0}, {"character", 0}}}}},
+      nlohmann::json::array({change(0, 1, 0, 2, "\xC3\xA9"),
+                             change(0, 0, 0, 1, "Y"),
+                             {{"range",
+                               {{"start", {{"line", -1}, {"character", 0}}},
+                                {"end", {{"line", 0}, {"character", 0}}}}},
                               {"text", ""}}}),
   };
   for (const nlohmann::json& changes : bad) {

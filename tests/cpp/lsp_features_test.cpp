@@ -434,16 +434,15 @@ TEST(LspLanguageFeatures, AnswersWrittenAsTextAreTheirCompactDump) {
   std::mt19937 random(9);
   zavuro::testing::DocumentGenerator generator(23);
   std::vector<std::string> texts = {
-      "",
-      "SELECT 1 FROM CLASS(MATH 1210) : \"caf\xC3\xA9 \xF0\x9F\x98\x80 \\\" \x01\";\n",
+      "", "SELECT 1 FROM CLASS(MATH 1210) : \"caf\xC3\xA9 \xF0\x9F\x98\x80 \\\" \x01\";\n",
       "SELECT 1 FROM CLASS(MATH 1210) : \"bad \xFF\xC3\";\n$v = \"\xE2\x82\";\n"};
   for (int round = 0; round < 40; ++round) {
     texts.push_back(round % 2 == 0 ? generator.document()
                                    : zavuro::testing::mutated(generator.document(), random));
   }
-  const json whole_range = {{"range",
-                             {{"start", {{"line", 0U}, {"character", 3U}}},
-                              {"end", {{"line", 9U}, {"character", 0U}}}}}};
+  const json whole_range = {
+      {"range",
+       {{"start", {{"line", 0U}, {"character", 3U}}}, {"end", {{"line", 9U}, {"character", 0U}}}}}};
   for (const std::string& text : texts) {
     const Document document(text);
     for (FeatureHandler handler :

@@ -29,8 +29,8 @@ void expect_same_offsets(const TextRope& rope, const std::string& text) {
       for (std::uint64_t character = 0; character < longest; ++character) {
         ASSERT_EQ(rope.offset(line, character, encoding),
                   positions.offset(ProtocolPosition{line, character}))
-            << "line " << line << ", character " << character << " of " << text.size()
-            << " bytes, " << (encoding == PositionEncoding::Utf8 ? "UTF-8" : "UTF-16");
+            << "line " << line << ", character " << character << " of " << text.size() << " bytes, "
+            << (encoding == PositionEncoding::Utf8 ? "UTF-8" : "UTF-16");
       }
     }
     ASSERT_EQ(rope.offset(UINT64_MAX, UINT64_MAX, encoding), text.size());
@@ -45,9 +45,9 @@ TEST(LspTextRope, FindsPositionsAcrossChunkBoundaries) {
       "",
       "\r\n",
       "\r",
-      std::string(127, 'a') + "\r\n" + "b",                       // "\r" | "\n"
-      std::string(126, 'a') + emoji + "x\n",                      // within a 4-byte character
-      std::string(127, 'a') + "\xC3\xA9\r\r\n\n",                 // within a 2-byte one
+      std::string(127, 'a') + "\r\n" + "b",                            // "\r" | "\n"
+      std::string(126, 'a') + emoji + "x\n",                           // within a 4-byte character
+      std::string(127, 'a') + "\xC3\xA9\r\r\n\n",                      // within a 2-byte one
       std::string(300, 'a') + "\xE2\x82\xAC" + std::string(900, 'b'),  // one long line
       std::string(127, '\n') + "\r\n\r" + emoji + "\r",
   };
@@ -66,12 +66,12 @@ TEST(LspTextRope, JoinsAndPartsLineBreaksAcrossChunks) {
   std::string text = std::string(127, 'a') + "\r" + "x\n" + std::string(300, 'c') + "\r\n";
   TextRope rope(text);
   const std::vector<Edit> edits = {
-      {128, 129, ""},                        // "\r" | "\n": one break across two chunks
-      {128, 128, "y"},                       // parted again
-      {128, 129, ""},                        // and joined
-      {127, 127, std::string(600, 'd')},     // a long insertion, cut into chunks
-      {126, 130, "\n\r"},                    // across chunks
-      {10, 700, "\xF0\x9F\x98\x80\r"},        // a range across many chunks
+      {128, 129, ""},                     // "\r" | "\n": one break across two chunks
+      {128, 128, "y"},                    // parted again
+      {128, 129, ""},                     // and joined
+      {127, 127, std::string(600, 'd')},  // a long insertion, cut into chunks
+      {126, 130, "\n\r"},                 // across chunks
+      {10, 700, "\xF0\x9F\x98\x80\r"},    // a range across many chunks
       {0, 0, "\n"},
       {0, 40, ""},
   };
