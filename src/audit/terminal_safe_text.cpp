@@ -2,39 +2,16 @@
 
 #include <cstddef>
 
+#include "base/echoed_text.hpp"
+#include "base/utf8_decoding.hpp"
+
 namespace zavuro::audit {
 namespace {
 
-void append_escape(std::string& out, unsigned code_point) {
-  constexpr char kHexDigits[] = "0123456789abcdef";
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) {
-    out += kHexDigits[(code_point >> shift) & 0xF];
-  }
-}
-
-// The code point of the control starting at `at`, and its length in bytes;
-// length 0 when no control starts there.
-struct Control {
-  unsigned code_point = 0;
-  std::size_t length = 0;
-};
-
-Control control_at(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  const std::size_t left = text.size() - at;
-  if (byte(0) < 0x20 || byte(0) == 0x7F) {
-    return {byte(0), 1};
-  }
-  if (left >= 2 && byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) {
-    return {byte(1), 2};
-  }
-  if (left >= 3 && byte(0) == 0xE2 &&
-      ((byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE) ||
-       (byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9))) {
-    return {0x2000u + ((byte(1) & 0x3Fu) << 6) + (byte(2) & 0x3Fu), 3};
-  }
-  return {};
+bool is_terminal_control(char32_t code_point) {
+  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F) ||
+         (code_point >= 0x202A && code_point <= 0x202E) ||
+         (code_point >= 0x2066 && code_point <= 0x2069);
 }
 
 }  // namespace
@@ -43,13 +20,14 @@ std::string terminal_safe_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
-    if (const Control control = control_at(text, at); control.length != 0) {
-      append_escape(out, control.code_point);
-      at += control.length;
+    // A byte that is not UTF-8 decodes to U+FFFD, no control: kept as it is.
+    const DecodedCharacter character = decode_utf8(text.substr(at));
+    if (is_terminal_control(character.code_point)) {
+      append_u_escape(out, character.code_point);
     } else {
-      out += text[at];
-      ++at;
+      out.append(text.substr(at, character.length));
     }
+    at += character.length;
   }
   return out;
 }

@@ -11,14 +11,6 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\u2026";
 
-void append_u_escape(std::string& out, std::uint32_t unit) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) {
-    out.push_back(kDigits[(unit >> shift) & 0xF]);
-  }
-}
-
 void append_json_character(std::string& out, char32_t code_point) {
   switch (code_point) {
     case U'"':
@@ -57,6 +49,14 @@ void append_json_character(std::string& out, char32_t code_point) {
 }
 
 }  // namespace
+
+void append_u_escape(std::string& out, std::uint32_t unit) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    out.push_back(kDigits[(unit >> shift) & 0xF]);
+  }
+}
 
 std::string echoed_json_string(std::string_view text) {
   std::string out = "\"";

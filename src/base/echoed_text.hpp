@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,8 @@ inline constexpr std::size_t kEchoedCharacters = 64;
 // \u escape, so that what the message shows is what the input holds. Bytes
 // that are not UTF-8 are shown as U+FFFD.
 std::string echoed_json_string(std::string_view text);
+
+// Appends `\u` and the four small-case hex digits of the UTF-16 unit `unit`.
+void append_u_escape(std::string& out, std::uint32_t unit);
 
 }  // namespace zavuro
