@@ -238,14 +238,23 @@ class MessageBuilder final : public nlohmann::json_sax<Json> {
     return slot;
   }
 
-  bool scalar(Json value) {
+  bool scalar(Json value) { return take(std::move(value), false); }
+  bool open(Json empty) { return take(std::move(empty), true); }
+  // Places a scalar, or an empty container whose members follow, as
+  // `placing` says; a container not kept is skipped to its end.
+  bool take(Json value, bool is_container) {
     if (skipping_ > 0) {
+      skipping_ += is_container ? 1 : 0;
       return true;
     }
-    switch (placing(false, false)) {
-      case Member::Kept:
-        place(std::move(value));
-        break;
+    switch (placing(is_container, value.is_object())) {
+      case Member::Kept: {
+        Json& placed = place(std::move(value));
+        if (is_container) {
+          open_.push_back(&placed);
+        }
+        return true;
+      }
       case Member::Emptied:
         place(Json(value.type()));
         break;
@@ -255,27 +264,7 @@ class MessageBuilder final : public nlohmann::json_sax<Json> {
       case Member::Dropped:
         break;
     }
-    return true;
-  }
-  bool open(Json empty) {
-    if (skipping_ > 0) {
-      ++skipping_;
-      return true;
-    }
-    switch (placing(true, empty.is_object())) {
-      case Member::Kept:
-        open_.push_back(&place(std::move(empty)));
-        return true;
-      case Member::Emptied:
-        place(std::move(empty));
-        break;
-      case Member::Nulled:
-        place(Json());
-        break;
-      case Member::Dropped:
-        break;
-    }
-    skipping_ = 1;
+    skipping_ = is_container ? 1 : 0;
     return true;
   }
   bool close() {
