@@ -29,12 +29,15 @@ struct CourseAttributes {
 
 // One course of the record: every entry of the same (department, number,
 // lab) is one course, attributes united, in progress only if every entry is.
+// A repeatable course (`"repeatable": true` in any of its entries or in its
+// catalog entry) is not united: each of its entries is a course of its own.
 struct RecordCourse {
   std::string department;  // "MATH", "C&I"
   std::uint16_t number = 0;
   bool lab = false;
-  std::size_t entry = 0;  // index of its first entry in the record's "courses"
+  std::size_t entry = 0;  // index of its (first) entry in the record's "courses"
   bool in_progress = false;
+  bool repeatable = false;
   CourseAttributes attributes;
 };
 
@@ -72,17 +75,28 @@ using ItemId = std::uint32_t;
 using NodeId = std::uint32_t;
 inline constexpr NodeId kNoNode = UINT32_MAX;
 
-// A SELECT node: a top-level SELECT requirement or a query nested in one.
-// Nodes are numbered in document order, each node before its nested queries
-// (pre-order), requirement after requirement.
+// A query nested directly in a node's selector with lower 0 (`SELECT 0-b`):
+// no node of its own, but a bound on its parent's own units.
+struct CapRule {
+  std::size_t selector_index = 0;  // its index in the parent's `selector` sequence
+  std::uint16_t cap = 0;           // b
+  std::vector<ItemId> matching;    // items matching any leaf at any depth inside it, ascending
+};
+
+// A node: a top-level SELECT requirement, or a group — a query nested in a
+// node with lower at least 1. Nodes are numbered in document order, each
+// node before its groups (pre-order), requirement after requirement.
 struct SelectNode {
   std::size_t requirement = 0;      // index of its top-level requirement
   NodeId parent = kNoNode;          // kNoNode for a top-level requirement
   std::size_t selector_index = 0;   // its index in the parent's `selector` sequence
   std::uint16_t lower = 0;
   std::uint16_t upper = 0;
-  std::vector<NodeId> children;     // nested queries, in selector order
-  std::vector<ItemId> candidates;   // items matching one of its own leaf selectors, ascending
+  std::vector<NodeId> children;     // its groups, in selector order
+  std::vector<CapRule> caps;        // caps directly in it, in selector order
+  // Items matching one of its own leaves (those directly in its selector and
+  // those anywhere inside its caps), ascending.
+  std::vector<ItemId> candidates;
 };
 
 // A top-level LIMIT requirement.
@@ -115,11 +129,12 @@ AuditInstance build_instance(const QORQueryFile& document, const StudentRecord& 
 
 // The value of an evaluation, compared lexicographically, larger better.
 struct AuditValue {
-  // Per distinct priority of the top-level SELECTs, ascending: how many of
+  // Per distinct priority of the top-level SELECTs, descending: how many of
   // those with that priority are satisfied.
   std::vector<std::pair<std::uint16_t, std::size_t>> satisfied_by_priority;
-  std::size_t progress = 0;
-  std::size_t extra = 0;
+  std::size_t progress = 0;        // over top-level SELECTs: min(count, lower)
+  std::size_t group_progress = 0;  // over the groups of unsatisfied trees: min(count, lower)
+  std::size_t extra = 0;           // over top-level SELECTs: count - min(count, lower)
 
   auto operator<=>(const AuditValue&) const = default;
   bool operator==(const AuditValue&) const = default;
@@ -127,8 +142,8 @@ struct AuditValue {
 
 struct Evaluation {
   std::vector<std::vector<ItemId>> own_units;  // per node, ascending
-  std::vector<std::size_t> count;              // per node: own units + children's counts
-  std::vector<bool> satisfied;                 // per node
+  std::vector<std::size_t> count;              // per node: own units + satisfied groups in it
+  std::vector<bool> satisfied;                 // per node: count >= lower
   std::vector<std::size_t> limit_used;         // per LIMIT: distinct own units anywhere matching it
 };
 
@@ -147,8 +162,8 @@ AuditResult run_audit(const QORQueryFile& document, const StudentRecord& record,
                       const AuditOptions& options = {});
 
 // Checks an evaluation against every rule (own units among candidates, one
-// node per item — per requirement tree when shared —, counts, uppers,
-// LIMIT caps) and computes its value; nullopt when it breaks a rule.
+// node per item — per requirement tree when shared —, counts, uppers, caps,
+// LIMITs) and computes its value; nullopt when it breaks a rule.
 std::optional<AuditValue> evaluate(const AuditInstance& instance, const Evaluation& evaluation,
                                    bool share);
 

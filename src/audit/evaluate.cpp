@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -42,21 +43,31 @@ std::optional<AuditValue> evaluate(const AuditInstance& instance, const Evaluati
       used_anywhere[item] = true;
     }
   }
+  // Groups come after their parents, so counts complete from the end.
   std::vector<std::size_t> count(node_count, 0);
-  std::vector<bool> satisfied(node_count, true);
+  std::vector<bool> satisfied(node_count, false);
   for (std::size_t v = node_count; v-- > 0;) {
     const SelectNode& node = instance.nodes[v];
     count[v] += evaluation.own_units[v].size();
     if (count[v] > node.upper) {
       return std::nullopt;
     }
-    satisfied[v] = satisfied[v] && count[v] >= node.lower;
+    satisfied[v] = count[v] >= node.lower;
     if (node.parent != kNoNode) {
       if (node.parent >= v) {
         return std::nullopt;
       }
-      count[node.parent] += count[v];
-      satisfied[node.parent] = satisfied[node.parent] && satisfied[v];
+      count[node.parent] += satisfied[v] ? 1 : 0;
+    }
+    for (const CapRule& cap : node.caps) {
+      const auto& units = evaluation.own_units[v];
+      const auto held = static_cast<std::size_t>(
+          std::count_if(units.begin(), units.end(), [&](ItemId item) {
+            return std::binary_search(cap.matching.begin(), cap.matching.end(), item);
+          }));
+      if (held > cap.cap) {
+        return std::nullopt;
+      }
     }
   }
   if (count != evaluation.count || satisfied != evaluation.satisfied) {
@@ -72,7 +83,7 @@ std::optional<AuditValue> evaluate(const AuditInstance& instance, const Evaluati
     }
   }
   AuditValue value;
-  std::map<std::uint16_t, std::size_t> by_priority;
+  std::map<std::uint16_t, std::size_t, std::greater<>> by_priority;
   for (std::size_t r = 0; r < instance.requirement_root.size(); ++r) {
     const NodeId root = instance.requirement_root[r];
     if (root == kNoNode) {
@@ -83,6 +94,12 @@ std::optional<AuditValue> evaluate(const AuditInstance& instance, const Evaluati
     const std::size_t progress = std::min<std::size_t>(count[root], instance.nodes[root].lower);
     value.progress += progress;
     value.extra += count[root] - progress;
+  }
+  for (std::size_t v = 0; v < node_count; ++v) {
+    const SelectNode& node = instance.nodes[v];
+    if (node.parent != kNoNode && !satisfied[instance.requirement_root[node.requirement]]) {
+      value.group_progress += std::min<std::size_t>(count[v], node.lower);
+    }
   }
   value.satisfied_by_priority.assign(by_priority.begin(), by_priority.end());
   return value;

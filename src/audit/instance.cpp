@@ -25,8 +25,9 @@ void sort_unique(std::vector<ItemId>& items) {
   items.erase(std::unique(items.begin(), items.end()), items.end());
 }
 
-// A LIMIT chooses from every leaf at any depth of its selector.
-std::vector<ItemId> limit_matching(const QORQuery& query, const ItemMatcher& matcher) {
+// Every leaf at any depth of a query, without recursion: a LIMIT and a cap
+// read their nested queries for their leaves only.
+std::vector<ItemId> leaves_matching(const QORQuery& query, const ItemMatcher& matcher) {
   std::vector<ItemId> items;
   std::vector<const QORQuery*> pending{&query};
   while (!pending.empty()) {
@@ -44,8 +45,9 @@ std::vector<ItemId> limit_matching(const QORQuery& query, const ItemMatcher& mat
   return items;
 }
 
-// The SELECT nodes of one requirement, pre-order, without recursion: nesting
-// may be as deep as the builders allow.
+// The nodes of one requirement, pre-order, without recursion: nesting may be
+// as deep as the builders allow. A nested query with lower 0 is a cap of its
+// parent, any other a group.
 void add_select_nodes(const QORQuery& top, std::size_t requirement, const ItemMatcher& matcher,
                       std::vector<SelectNode>& nodes) {
   struct Pending {
@@ -64,9 +66,17 @@ void add_select_nodes(const QORQuery& top, std::size_t requirement, const ItemMa
     node.selector_index = current.selector_index;
     std::tie(node.lower, node.upper) = lower_and_upper(current.query->quantity);
     const std::vector<Selector>& selectors = current.query->selector;
-    for (const Selector& selector : selectors) {
-      if (!std::holds_alternative<QORQuery>(selector.value)) {
-        matcher.append_matches(selector, node.candidates);
+    for (std::size_t k = 0; k < selectors.size(); ++k) {
+      const auto* nested = std::get_if<QORQuery>(&selectors[k].value);
+      if (nested == nullptr) {
+        matcher.append_matches(selectors[k], node.candidates);
+      } else if (lower_and_upper(nested->quantity).first == 0) {
+        CapRule cap;
+        cap.selector_index = k;
+        cap.cap = lower_and_upper(nested->quantity).second;
+        cap.matching = leaves_matching(*nested, matcher);
+        node.candidates.insert(node.candidates.end(), cap.matching.begin(), cap.matching.end());
+        node.caps.push_back(std::move(cap));
       }
     }
     sort_unique(node.candidates);
@@ -75,7 +85,8 @@ void add_select_nodes(const QORQuery& top, std::size_t requirement, const ItemMa
       nodes[current.parent].children.push_back(id);
     }
     for (std::size_t k = selectors.size(); k-- > 0;) {
-      if (const auto* nested = std::get_if<QORQuery>(&selectors[k].value)) {
+      const auto* nested = std::get_if<QORQuery>(&selectors[k].value);
+      if (nested != nullptr && lower_and_upper(nested->quantity).first > 0) {
         pending.push_back({nested, id, k});
       }
     }
@@ -100,7 +111,7 @@ AuditInstance build_instance(const QORQueryFile& document, const StudentRecord& 
       LimitRule limit;
       limit.requirement = r;
       limit.cap = lower_and_upper(requirement.query.quantity).second;
-      limit.matching = limit_matching(requirement.query, matcher);
+      limit.matching = leaves_matching(requirement.query, matcher);
       instance.requirement_root.push_back(kNoNode);
       instance.requirement_limit.push_back(instance.limits.size());
       instance.limits.push_back(std::move(limit));

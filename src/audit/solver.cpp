@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <compare>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -265,7 +266,7 @@ AuditResult run_audit(const QORQueryFile& document, const StudentRecord& record,
   result.instance = build_instance(document, record);
   const AuditInstance& instance = result.instance;
 
-  std::map<std::uint16_t, std::size_t> tiers;
+  std::map<std::uint16_t, std::size_t, std::greater<>> tiers;
   for (std::size_t r = 0; r < instance.requirement_root.size(); ++r) {
     if (instance.requirement_root[r] != kNoNode) {
       tiers.emplace(instance.requirement_priority[r], 0);
@@ -306,11 +307,9 @@ AuditResult run_audit(const QORQueryFile& document, const StudentRecord& record,
   for (std::size_t v = instance.nodes.size(); v-- > 0;) {
     const SelectNode& node = instance.nodes[v];
     evaluation.count[v] += evaluation.own_units[v].size();
-    evaluation.satisfied[v] = evaluation.satisfied[v] && evaluation.count[v] >= node.lower;
-    if (node.parent != kNoNode) {
-      evaluation.count[node.parent] += evaluation.count[v];
-      evaluation.satisfied[node.parent] =
-          evaluation.satisfied[node.parent] && evaluation.satisfied[v];
+    evaluation.satisfied[v] = evaluation.count[v] >= node.lower;
+    if (node.parent != kNoNode && evaluation.satisfied[v]) {
+      ++evaluation.count[node.parent];
     }
   }
   std::vector<bool> used(instance.item_count, false);
