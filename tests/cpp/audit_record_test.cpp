@@ -100,6 +100,58 @@ TEST(AuditRecord, EntriesOfOneCourseAreOneItemAtItsFirstEntry) {
   EXPECT_EQ(read.placements[1].entry, 1u);
 }
 
+// A course marked repeatable in any of its entries, or in its catalog entry,
+// is an item per entry, in record order among the others; its other courses
+// still unite.
+TEST(AuditRecord, EachEntryOfARepeatableCourseIsAnItemOfItsOwn) {
+  const StudentRecord read = read_ok(
+      R"({"courses": [
+        {"course": "MUSC 1100", "tags": ["Ensemble"], "in_progress": false},
+        {"course": "HIST 2990", "tags": ["Topics"]},
+        {"course": "PHIL 1010", "tags": ["W"], "repeatable": false},
+        {"course": "MUSC1100", "tags": ["Choir"], "in_progress": true, "repeatable": true},
+        {"course": "HIST 2990", "dists": ["Global"], "in_progress": true},
+        {"course": "PHIL 1010", "tags": ["Q"]},
+        {"course": "MUSC 1100"}
+      ]})",
+      R"({"HIST 2990": {"tags": ["Catalog"], "repeatable": true},
+          "MUSC 1100": {"dists": ["Arts"], "repeatable": false}})");
+  struct Expected {
+    std::string_view text;
+    std::size_t entry;
+    bool in_progress;
+    bool repeatable;
+    std::vector<std::string> tags;
+    std::vector<std::string> dists;
+  };
+  const Expected expected[] = {
+      {"MUSC 1100", 0, false, true, {"Ensemble"}, {"Arts"}},
+      {"HIST 2990", 1, false, true, {"Topics", "Catalog"}, {}},
+      {"PHIL 1010", 2, false, false, {"W", "Q"}, {}},
+      {"MUSC 1100", 3, true, true, {"Choir"}, {"Arts"}},
+      {"HIST 2990", 4, true, true, {"Catalog"}, {"Global"}},
+      {"MUSC 1100", 6, false, true, {}, {"Arts"}},
+  };
+  ASSERT_EQ(read.courses.size(), std::size(expected));
+  EXPECT_EQ(read.course_entries, 7u);
+  for (std::size_t item = 0; item < read.courses.size(); ++item) {
+    const RecordCourse& course = read.courses[item];
+    const Expected& wanted = expected[item];
+    EXPECT_EQ(course_text(course), wanted.text) << item;
+    EXPECT_EQ(course.entry, wanted.entry) << item;
+    EXPECT_EQ(course.in_progress, wanted.in_progress) << item;
+    EXPECT_EQ(course.repeatable, wanted.repeatable) << item;
+    EXPECT_EQ(course.attributes.tags, wanted.tags) << item;
+    EXPECT_EQ(course.attributes.dists, wanted.dists) << item;
+  }
+  // Without the catalog, HIST 2990 is one course again.
+  const StudentRecord uncatalogued =
+      read_ok(R"({"courses": [{"course": "HIST 2990"}, {"course": "HIST 2990"}]})",
+              R"({"HIST 2990": {"repeatable": false}})");
+  ASSERT_EQ(uncatalogued.courses.size(), 1u);
+  EXPECT_FALSE(uncatalogued.courses[0].repeatable);
+}
+
 TEST(AuditRecord, CatalogAttributesAreUnitedWithTheCoursesOwn) {
   const StudentRecord read = read_ok(
       R"({"courses": [{"course": "HIST 2010", "dists": ["Global"]}, {"course": "HIST 2020"}]})",
@@ -144,6 +196,15 @@ TEST(AuditRecord, BadInputIsOneErrorNamingTheEntry) {
       {R"({"courses": [{"course": "MATH 1210", "in_progress": 1}]})",
        {},
        "record: courses[0].in_progress: expected true or false, got number"},
+      {R"({"courses": [{"course": "MUSC 1100"}, {"course": "MUSC 1100", "repeatable": "yes"}]})",
+       {},
+       "record: courses[1].repeatable: expected true or false, got string"},
+      {R"({"courses": [{"course": "MUSC 1100", "repeatable": 1, "tags": [2]}]})",
+       {},
+       "record: courses[0].repeatable: expected true or false, got number"},
+      {R"({"courses": [{"course": "MUSC 1100", "tags": [2]}, {"course": "X", "repeatable": 0}]})",
+       {},
+       "record: courses[0].tags[0]: expected a string, got number"},
       {R"({"placements": ["A", ["B"]]})",
        {},
        "record: placements[1]: expected a string, got array"},
@@ -155,6 +216,10 @@ TEST(AuditRecord, BadInputIsOneErrorNamingTheEntry) {
       {"{}", R"({"MATH 1210": []})", "catalog: \"MATH 1210\": expected an object, got array"},
       {"{}", R"({"MATH 1210": {"tags": [true]}})",
        "catalog: \"MATH 1210\".tags[0]: expected a string, got boolean"},
+      {"{}", R"({"MUSC 1100": {"repeatable": null}})",
+       "catalog: \"MUSC 1100\".repeatable: expected true or false, got null"},
+      {R"({"courses": [{"course": "MUSC 1100", "repeatable": []}]})", R"({"MTH 12": {}})",
+       "record: courses[0].repeatable: expected true or false, got array"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(read_error(c.record, c.catalog), c.message) << c.record;
@@ -370,6 +435,9 @@ TEST(AuditRecord, UnitingEntriesOfOneCourseIsLinear) {
   }
   record += "]}";
   EXPECT_LT(allocations_reading(record, std::nullopt), 64 * kEntries);
+  // The same entries as items of their own, each beside the catalog's list.
+  record.insert(record.size() - 2, ", {\"course\": \"MATH 1210\", \"repeatable\": true}");
+  EXPECT_LT(allocations_reading(record, R"({"MATH 1210": {"tags": ["C"]}})"), 64 * kEntries);
 
   constexpr std::size_t kKeys = 3'000;  // "MATH1210", "MATH 1210", "MATH  1210", ...
   std::string catalog = "{";
