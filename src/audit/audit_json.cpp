@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "audit/audit.hpp"
 #include "audit/explanation.hpp"
@@ -39,10 +40,14 @@ std::string_view reason_name(UnusedReason reason) {
       return "held_back";
     case UnusedReason::Full:
       return "full";
+    case UnusedReason::Capped:
+      return "capped";
+    case UnusedReason::NotNeeded:
+      return "not_needed";
     case UnusedReason::NotChosen:
       return "not_chosen";
   }
-  throw InternalFault("an unused reason should be one of the four");
+  throw InternalFault("an unused reason should be one of the six");
 }
 
 class AuditWriter {
@@ -58,6 +63,7 @@ class AuditWriter {
       throw InternalFault("an audit result should be written with its document and record");
     }
     const Explanation explanation = explain(result_);
+    explanation_ = &explanation;
     writer_.begin_object();
     writer_.key("satisfied");
     writer_.bool_value(result_.satisfied);
@@ -121,24 +127,49 @@ class AuditWriter {
     writer_.end_array();
   }
 
-  // A node's own units, then its nested queries that count anything. The
-  // depth is bounded by the builders' nesting limit.
+  // A node's own units, then its groups whose trees hold an own unit, then
+  // its caps if it has any. The depth is bounded by the builders' nesting
+  // limit.
   void units(NodeId node) {
+    const AuditInstance& instance = result_.instance;
+    writer_.key("units");
     writer_.begin_array();
     for (ItemId item : result_.evaluation.own_units[node]) {
       item_object(item);
     }
-    for (NodeId child : result_.instance.nodes[node].children) {
-      if (result_.evaluation.count[child] == 0) {
+    for (NodeId child : instance.nodes[node].children) {
+      if (!explanation_->holds_unit[child]) {
         continue;
       }
       writer_.begin_object();
       writer_.key("query");
-      writer_.number_value(result_.instance.nodes[child].selector_index);
+      writer_.number_value(instance.nodes[child].selector_index);
       writer_.key("count");
       writer_.number_value(result_.evaluation.count[child]);
-      writer_.key("units");
+      writer_.key("satisfied");
+      writer_.bool_value(result_.evaluation.satisfied[child]);
+      writer_.key("lower");
+      writer_.number_value(instance.nodes[child].lower);
+      writer_.key("upper");
+      writer_.number_value(instance.nodes[child].upper);
       units(child);
+      writer_.end_object();
+    }
+    writer_.end_array();
+    const std::vector<CapRule>& caps = instance.nodes[node].caps;
+    if (caps.empty()) {
+      return;
+    }
+    writer_.key("caps");
+    writer_.begin_array();
+    for (std::size_t cap = 0; cap < caps.size(); ++cap) {
+      writer_.begin_object();
+      writer_.key("query");
+      writer_.number_value(caps[cap].selector_index);
+      writer_.key("cap");
+      writer_.number_value(caps[cap].cap);
+      writer_.key("held");
+      writer_.number_value(explanation_->cap_held[node][cap]);
       writer_.end_object();
     }
     writer_.end_array();
@@ -172,7 +203,6 @@ class AuditWriter {
     }
     writer_.key("count");
     writer_.number_value(result_.evaluation.count[root]);
-    writer_.key("units");
     units(root);
     writer_.key("description");
     writer_.string_value(source.description);
@@ -186,7 +216,7 @@ class AuditWriter {
     writer_.number_value(explained.needed);
     writer_.key("unmet_queries");
     writer_.begin_array();
-    for (NodeId node : explained.unmet_conditions) {
+    for (NodeId node : explained.open_groups) {
       const std::size_t count = result_.evaluation.count[node];
       const std::size_t lower = instance.nodes[node].lower;
       writer_.begin_object();
@@ -197,7 +227,7 @@ class AuditWriter {
       writer_.key("lower");
       writer_.number_value(lower);
       writer_.key("needed");
-      writer_.number_value(count < lower ? lower - count : 0);
+      writer_.number_value(lower - count);
       writer_.end_object();
     }
     writer_.end_array();
@@ -232,6 +262,8 @@ class AuditWriter {
     writer_.end_array();
     writer_.key("progress");
     writer_.number_value(result_.value.progress);
+    writer_.key("group_progress");
+    writer_.number_value(result_.value.group_progress);
     writer_.key("extra");
     writer_.number_value(result_.value.extra);
     writer_.end_object();
@@ -267,6 +299,7 @@ class AuditWriter {
   const AuditResult& result_;
   const StudentRecord& record_;
   JsonWriter writer_;
+  const Explanation* explanation_ = nullptr;  // while `write` runs
 };
 
 std::string write_audit(const AuditResult& result, const QORQueryFile& document,

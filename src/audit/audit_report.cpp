@@ -1,14 +1,20 @@
 // The report a student reads: a line per requirement with its mark, what
-// counts, and under it what is still needed and why candidates did not count.
+// counts, and under it what is still needed (the closest of its groups, and
+// what that lacks) and why candidates did not count.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "audit/audit.hpp"
+#include "audit/course_text.hpp"
 #include "audit/explanation.hpp"
+#include "audit/query_name.hpp"
 #include "audit/terminal_safe_text.hpp"
+#include "stack/enough_stack.hpp"
 
 namespace zavuro::audit {
 
@@ -28,6 +34,7 @@ class ReportWriter {
 
   std::string write() {
     const Explanation explanation = explain(result_);
+    explanation_ = &explanation;
     std::size_t selects = 0;
     std::size_t met = 0;
     std::size_t in_progress = 0;
@@ -50,9 +57,11 @@ class ReportWriter {
     if (selects == 0) {
       out_ += "No requirement to meet.\n";
     } else {
-      out_ += result_.satisfied
-                  ? "All " + std::to_string(selects) + " requirements met"
-                  : std::to_string(met) + " of " + std::to_string(selects) + " requirements met";
+      const std::string_view noun = selects == 1 ? " requirement met" : " requirements met";
+      out_ += result_.satisfied && selects > 1
+                  ? "All " + std::to_string(selects)
+                  : std::to_string(met) + " of " + std::to_string(selects);
+      out_ += noun;
       out_ += in_progress > 0 ? " (" + std::to_string(in_progress) + " in progress).\n" : ".\n";
     }
     if (!result_.optimal) {
@@ -139,31 +148,16 @@ class ReportWriter {
         mark("✗", kRed);
         break;
     }
-    std::vector<ItemId> counted;
-    for (NodeId node : tree_nodes(instance, root)) {
-      const auto& own = result_.evaluation.own_units[node];
-      counted.insert(counted.end(), own.begin(), own.end());
-    }
     out_ += name(index);
     out_ += " — " + std::to_string(result_.evaluation.count[root]) + " of " +
             amount(instance.nodes[root].lower, instance.nodes[root].upper);
-    out_ += counted.empty() ? "\n" : ": " + items_text(counted) + "\n";
+    const std::vector<std::string> counted = counted_parts(root);
+    out_ += counted.empty() ? "\n" : ": " + joined(counted, ", ") + "\n";
     if (explained.needed > 0) {
       out_ += "    still needs " + std::to_string(explained.needed) + " more\n";
     }
-    for (NodeId node : explained.unmet_conditions) {
-      const std::size_t count = result_.evaluation.count[node];
-      const std::size_t lower = instance.nodes[node].lower;
-      out_ += "    the nested query at selector ";
-      std::string path;
-      for (std::size_t step : node_path(instance, node)) {
-        path += path.empty() ? "" : ".";
-        path += std::to_string(step + 1);
-      }
-      out_ += path + " has " + std::to_string(count) + " of " +
-              amount(lower, instance.nodes[node].upper);
-      out_ += count < lower ? ", needs " + std::to_string(lower - count) + " more\n"
-                            : ", a query inside it is not met\n";
+    if (!result_.evaluation.satisfied[root]) {
+      closest_lines(root, "    ");
     }
     for (const MissedCandidate& missed : explained.missed) {
       out_ += "    " + item_name(missed.item);
@@ -176,6 +170,145 @@ class ReportWriter {
       }
       out_ += '\n';
     }
+  }
+
+  static std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string text;
+    for (const std::string& part : parts) {
+      text += text.empty() ? "" : separator;
+      text += part;
+    }
+    return text;
+  }
+
+  // What counts in a node: its own units, then each satisfied group in it by
+  // what that holds (`SPAN 2010 + SPAN 2020`, inner groups in parentheses).
+  // The depth is bounded by the builders' nesting limit.
+  std::vector<std::string> counted_parts(NodeId node) const {
+    std::vector<std::string> parts;
+    for (ItemId item : result_.evaluation.own_units[node]) {
+      parts.push_back(items_text({item}));
+    }
+    for (NodeId group : result_.instance.nodes[node].children) {
+      if (!result_.evaluation.satisfied[group]) {
+        continue;
+      }
+      std::vector<std::string> inner = counted_parts(group);
+      std::string held = joined(inner, " + ");
+      parts.push_back(inner.size() > 1 && !is_top(node) ? "(" + held + ")" : held);
+    }
+    return parts;
+  }
+
+  bool is_top(NodeId node) const { return result_.instance.nodes[node].parent == kNoNode; }
+
+  const QORQuery& node_query(NodeId node) const {
+    const QORQuery* query = &document_.requirements[result_.instance.nodes[node].requirement].query;
+    for (std::size_t step : node_path(result_.instance, node)) {
+      query = &std::get<QORQuery>(query->selector[step].value);
+    }
+    return *query;
+  }
+
+  // Under a node not satisfied: the group in it closest to being satisfied
+  // (fewest still needed, the first of equals) among those holding a unit,
+  // what it has and what it lacks, then the same inside it.
+  void closest_lines(NodeId node, const std::string& indent) {
+    const AuditInstance& instance = result_.instance;
+    const Evaluation& evaluation = result_.evaluation;
+    NodeId closest = kNoNode;
+    std::size_t fewest = SIZE_MAX;
+    for (NodeId group : instance.nodes[node].children) {
+      if (evaluation.satisfied[group] || !explanation_->holds_unit[group]) {
+        continue;
+      }
+      const std::size_t needed = instance.nodes[group].lower - evaluation.count[group];
+      if (needed < fewest) {
+        closest = group;
+        fewest = needed;
+      }
+    }
+    if (closest == kNoNode) {
+      return;
+    }
+    const QORQuery& query = node_query(closest);
+    out_ += indent + "closest: " + query_name(query) + " — " +
+            std::to_string(evaluation.count[closest]) + " of " +
+            amount(instance.nodes[closest].lower, instance.nodes[closest].upper);
+    const std::vector<std::string> counted = counted_parts(closest);
+    out_ += counted.empty() ? "\n" : ": " + joined(counted, " + ") + "\n";
+    out_ += indent + "    still needs " + missing_text(closest, query, fewest) + "\n";
+    closest_lines(closest, indent + "    ");
+  }
+
+  // What a group not satisfied lacks: its classes and placements that no own
+  // unit of it is, its other leaves, and its groups not satisfied — by name
+  // when exactly those are needed, otherwise how many more from which.
+  std::string missing_text(NodeId node, const QORQuery& query, std::size_t needed) const {
+    const AuditInstance& instance = result_.instance;
+    std::unordered_set<std::string> held;
+    for (ItemId item : result_.evaluation.own_units[node]) {
+      held.insert(item_key(item));
+    }
+    std::vector<std::string> lacking;
+    bool each_one_item = true;
+    std::size_t group = 0;
+    const std::vector<NodeId>& groups = instance.nodes[node].children;
+    for (std::size_t k = 0; k < query.selector.size(); ++k) {
+      const Selector& selector = query.selector[k];
+      if (const auto* nested = std::get_if<QORQuery>(&selector.value)) {
+        while (group < groups.size() && instance.nodes[groups[group]].selector_index < k) {
+          ++group;
+        }
+        if (group < groups.size() && instance.nodes[groups[group]].selector_index == k &&
+            !result_.evaluation.satisfied[groups[group]]) {
+          lacking.push_back("(" + query_name(*nested) + ")");
+        }
+        continue;
+      }
+      if (names_one_item(selector)) {
+        if (held.contains(leaf_key(selector))) {
+          continue;
+        }
+      } else {
+        each_one_item = false;
+      }
+      lacking.push_back(leaf_name(selector));
+    }
+    if (each_one_item && lacking.size() == needed) {
+      return joined(lacking, " + ");
+    }
+    std::string text = std::to_string(needed) + " more";
+    if (lacking.empty()) {
+      return text;
+    }
+    if (lacking.size() > kListedLacking) {
+      lacking.resize(kListedLacking);
+      lacking.emplace_back("…");
+    }
+    return text + " from " + joined(lacking, ", ");
+  }
+
+  static constexpr std::size_t kListedLacking = 5;
+
+  // Keys comparing an own unit with a class or placement leaf.
+  std::string item_key(ItemId item) const {
+    std::string key(1, item < record_.courses.size() ? 'C' : 'P');
+    key += item < record_.courses.size() ? course_text(record_.courses[item])
+                                         : record_.placements[item - record_.courses.size()].name;
+    return key;
+  }
+
+  static std::string leaf_key(const Selector& leaf) {
+    const auto* placement = std::get_if<Placement>(&leaf.value);
+    std::string key(1, placement != nullptr ? 'P' : 'C');
+    if (placement != nullptr) {
+      key += placement->name.view();
+    } else {
+      const Class& course = std::get<Class>(leaf.value);
+      key += course_text(course.department_id.view(), course.course_number, course.lab);
+    }
+    return key;
   }
 
   void limit_line(std::size_t index, const RequirementExplanation& explained) {
@@ -204,6 +337,12 @@ class ReportWriter {
           out_ +=
               "every requirement it could count for is full: " + names(item.requirements) + "\n";
           break;
+        case UnusedReason::Capped:
+          out_ += "kept out by a cap in " + names(item.requirements) + "\n";
+          break;
+        case UnusedReason::NotNeeded:
+          out_ += "not needed by " + names(item.requirements) + "\n";
+          break;
         case UnusedReason::NotChosen:
           out_ += "not chosen for " + names(item.requirements) + "\n";
           break;
@@ -215,6 +354,7 @@ class ReportWriter {
   const QORQueryFile& document_;
   const StudentRecord& record_;
   bool colour_;
+  const Explanation* explanation_ = nullptr;  // while `write` runs
   std::string out_;
 };
 
@@ -222,7 +362,7 @@ class ReportWriter {
 
 std::string audit_report(const AuditResult& result, const QORQueryFile& document,
                          const StudentRecord& record, bool colour) {
-  return ReportWriter(result, document, record, colour).write();
+  return with_enough_stack([&] { return ReportWriter(result, document, record, colour).write(); });
 }
 
 }  // namespace zavuro::audit

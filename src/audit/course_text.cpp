@@ -44,16 +44,20 @@ std::optional<Class> read_course_text(std::string_view text) {
   return Class{std::string(department), number, lab};
 }
 
-std::string course_text(const RecordCourse& course) {
-  std::string text = course.department;
+std::string course_text(std::string_view department, std::uint16_t number, bool lab) {
+  std::string text(department);
   text += ' ';
-  const std::string digits = std::to_string(course.number);
+  const std::string digits = std::to_string(number);
   text.append(digits.size() < 4 ? 4 - digits.size() : 0, '0');
   text += digits;
-  if (course.lab) {
+  if (lab) {
     text += 'L';
   }
   return text;
+}
+
+std::string course_text(const RecordCourse& course) {
+  return course_text(course.department, course.number, course.lab);
 }
 
 }  // namespace zavuro::audit

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "parser/model.hpp"
@@ -12,6 +14,9 @@ namespace zavuro::audit {
 // four digits, and `L` for a laboratory section. The department need not be
 // one of the catalog's codes (transfer credit). Nothing may stand around it.
 std::optional<Class> read_course_text(std::string_view text);
+
+// "MATH 1210L": a course written with one space and four digits.
+std::string course_text(std::string_view department, std::uint16_t number, bool lab);
 
 // What read_course_text accepts, for messages.
 inline constexpr std::string_view kCourseTextForm =

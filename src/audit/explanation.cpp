@@ -51,6 +51,8 @@ Explanation explain(const AuditResult& result) {
   const AuditInstance& instance = result.instance;
   const Evaluation& evaluation = result.evaluation;
   const std::size_t requirement_count = instance.requirement_root.size();
+  const std::size_t node_count = instance.nodes.size();
+  Explanation explanation;
 
   // Per item: the requirements whose trees count it, the requirements where
   // it is a candidate, and the LIMITs at their cap that match it.
@@ -58,18 +60,38 @@ Explanation explain(const AuditResult& result) {
   std::vector<std::vector<std::size_t>> candidate_of(instance.item_count);
   std::vector<std::vector<std::size_t>> held_back(instance.item_count);
   std::vector<bool> used(instance.item_count, false);
-  for (std::size_t node = 0; node < instance.nodes.size(); ++node) {
-    const std::size_t requirement = instance.nodes[node].requirement;
+  // Items stamped with the node whose own units (then whose full caps) they
+  // are, so that a cap is counted in the length of its list.
+  std::vector<NodeId> stamp(instance.item_count, kNoNode);
+  explanation.cap_held.resize(node_count);
+  for (std::size_t node = 0; node < node_count; ++node) {
+    const SelectNode& select = instance.nodes[node];
     for (ItemId item : evaluation.own_units[node]) {
       used[item] = true;
-      if (used_by[item].empty() || used_by[item].back() != requirement) {
-        used_by[item].push_back(requirement);
+      stamp[item] = static_cast<NodeId>(node);
+      if (used_by[item].empty() || used_by[item].back() != select.requirement) {
+        used_by[item].push_back(select.requirement);
       }
     }
-    for (ItemId item : instance.nodes[node].candidates) {
-      if (candidate_of[item].empty() || candidate_of[item].back() != requirement) {
-        candidate_of[item].push_back(requirement);
+    for (ItemId item : select.candidates) {
+      if (candidate_of[item].empty() || candidate_of[item].back() != select.requirement) {
+        candidate_of[item].push_back(select.requirement);
       }
+    }
+    for (const CapRule& cap : select.caps) {
+      explanation.cap_held[node].push_back(static_cast<std::size_t>(
+          std::count_if(cap.matching.begin(), cap.matching.end(),
+                        [&](ItemId item) { return stamp[item] == node; })));
+    }
+  }
+  explanation.holds_unit.assign(node_count, false);
+  for (std::size_t node = node_count; node-- > 0;) {
+    const NodeId parent = instance.nodes[node].parent;
+    if (!evaluation.own_units[node].empty()) {
+      explanation.holds_unit[node] = true;
+    }
+    if (parent != kNoNode && explanation.holds_unit[node]) {
+      explanation.holds_unit[parent] = true;
     }
   }
   for (std::size_t limit = 0; limit < instance.limits.size(); ++limit) {
@@ -81,7 +103,11 @@ Explanation explain(const AuditResult& result) {
     }
   }
 
-  Explanation explanation;
+  // Per node: still satisfied without the in-progress own units of the
+  // counted nodes; open (the root of a tree not satisfied, or a group not
+  // satisfied below open nodes only).
+  std::vector<bool> firm(node_count, false);
+  std::vector<bool> open(node_count, false);
   explanation.requirements.resize(requirement_count);
   for (std::size_t requirement = 0; requirement < requirement_count; ++requirement) {
     RequirementExplanation& out = explanation.requirements[requirement];
@@ -97,28 +123,39 @@ Explanation explain(const AuditResult& result) {
       continue;
     }
     const std::vector<NodeId> nodes = tree_nodes(instance, root);
-    bool in_progress = false;
-    std::vector<ItemId> own;
-    std::vector<ItemId> candidates;
-    for (NodeId node : nodes) {
-      for (ItemId item : evaluation.own_units[node]) {
-        in_progress = in_progress || instance.item_in_progress[item];
-        own.push_back(item);
+    // Groups follow their parents in pre-order: counts complete from the end.
+    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
+      std::size_t count = 0;
+      for (ItemId item : evaluation.own_units[*node]) {
+        count += instance.item_in_progress[item] ? 0 : 1;
       }
-      candidates.insert(candidates.end(), instance.nodes[node].candidates.begin(),
-                        instance.nodes[node].candidates.end());
-      if (node != root && !evaluation.satisfied[node]) {
-        out.unmet_conditions.push_back(node);
+      for (NodeId child : instance.nodes[*node].children) {
+        count += firm[child] ? 1 : 0;
       }
+      firm[*node] = evaluation.satisfied[*node] && count >= instance.nodes[*node].lower;
     }
     const std::size_t count = evaluation.count[root];
     const std::size_t lower = instance.nodes[root].lower;
     out.needed = count < lower ? lower - count : 0;
     if (evaluation.satisfied[root]) {
-      out.status = in_progress ? RequirementStatus::InProgress : RequirementStatus::Satisfied;
+      out.status = firm[root] ? RequirementStatus::Satisfied : RequirementStatus::InProgress;
       continue;
     }
-    out.status = count > 0 ? RequirementStatus::Partial : RequirementStatus::Unmet;
+    out.status =
+        explanation.holds_unit[root] ? RequirementStatus::Partial : RequirementStatus::Unmet;
+    std::vector<ItemId> own;
+    std::vector<ItemId> candidates;
+    for (NodeId node : nodes) {
+      const SelectNode& select = instance.nodes[node];
+      open[node] = node == root || (open[select.parent] && !evaluation.satisfied[node]);
+      if (node != root && open[node]) {
+        out.open_groups.push_back(node);
+      }
+      own.insert(own.end(), evaluation.own_units[node].begin(), evaluation.own_units[node].end());
+      if (open[node]) {
+        candidates.insert(candidates.end(), select.candidates.begin(), select.candidates.end());
+      }
+    }
     std::sort(own.begin(), own.end());
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
@@ -132,19 +169,34 @@ Explanation explain(const AuditResult& result) {
     }
   }
 
-  // An unused item is full when each node it is a candidate of, or a node
-  // above that one, has reached its upper.
-  std::vector<bool> node_full(instance.nodes.size(), false);
-  for (std::size_t node = 0; node < instance.nodes.size(); ++node) {
+  // Per item: some node has room for it (below its upper, no full cap of it
+  // matching it), and whether such a node would count it toward the value:
+  // a root, or a group not satisfied in a tree not satisfied.
+  std::vector<bool> has_room(instance.item_count, false);
+  std::vector<bool> would_count(instance.item_count, false);
+  std::vector<bool> capped(instance.item_count, false);
+  std::fill(stamp.begin(), stamp.end(), kNoNode);
+  for (std::size_t node = 0; node < node_count; ++node) {
     const SelectNode& select = instance.nodes[node];
-    node_full[node] = evaluation.count[node] >= select.upper ||
-                      (select.parent != kNoNode && node_full[select.parent]);
-  }
-  std::vector<bool> has_open_node(instance.item_count, false);
-  for (std::size_t node = 0; node < instance.nodes.size(); ++node) {
-    if (!node_full[node]) {
-      for (ItemId item : instance.nodes[node].candidates) {
-        has_open_node[item] = true;
+    if (evaluation.count[node] >= select.upper) {
+      continue;
+    }
+    for (std::size_t cap = 0; cap < select.caps.size(); ++cap) {
+      if (explanation.cap_held[node][cap] >= select.caps[cap].cap) {
+        for (ItemId item : select.caps[cap].matching) {
+          stamp[item] = static_cast<NodeId>(node);
+        }
+      }
+    }
+    const bool counts = select.parent == kNoNode ||
+                        (!evaluation.satisfied[node] &&
+                         !evaluation.satisfied[instance.requirement_root[select.requirement]]);
+    for (ItemId item : select.candidates) {
+      if (stamp[item] == node) {
+        capped[item] = true;
+      } else {
+        has_room[item] = true;
+        would_count[item] = would_count[item] || counts;
       }
     }
   }
@@ -157,7 +209,10 @@ Explanation explain(const AuditResult& result) {
       unused.reason = UnusedReason::HeldBack;
       unused.requirements = held_back[item];
     } else if (!candidate_of[item].empty()) {
-      unused.reason = has_open_node[item] ? UnusedReason::NotChosen : UnusedReason::Full;
+      unused.reason = would_count[item] ? UnusedReason::NotChosen
+                      : has_room[item]  ? UnusedReason::NotNeeded
+                      : capped[item]    ? UnusedReason::Capped
+                                        : UnusedReason::Full;
       unused.requirements = candidate_of[item];
     }
     explanation.unused.push_back(std::move(unused));

@@ -9,11 +9,12 @@ namespace zavuro::audit {
 
 // What the outputs say beyond the evaluation itself: why a requirement is not
 // met and why an item is not used. Computed from the instance and the
-// evaluation alone; every list is in ascending order.
+// evaluation alone, in time linear in their size; every list is in ascending
+// order.
 
 enum class RequirementStatus { Satisfied, InProgress, Partial, Unmet, Limit };
 
-// A candidate of a requirement's tree that is not an own unit in that tree.
+// A candidate of a requirement's open nodes that is not an own unit in its tree.
 struct MissedCandidate {
   ItemId item = 0;
   std::vector<std::size_t> used_by;    // requirements whose trees count it
@@ -23,9 +24,12 @@ struct MissedCandidate {
 struct RequirementExplanation {
   RequirementStatus status = RequirementStatus::Unmet;
   // SELECT only:
-  std::size_t needed = 0;                // root: lower - count when below its lower
-  std::vector<NodeId> unmet_conditions;  // nested nodes of its tree not satisfied, pre-order
-  std::vector<MissedCandidate> missed;   // only for a requirement not satisfied
+  std::size_t needed = 0;  // root: lower - count when below its lower
+  // For a requirement not satisfied, its groups that could still help meet
+  // it: those not satisfied with no satisfied node between them and the
+  // root, pre-order. The root and these are its open nodes.
+  std::vector<NodeId> open_groups;
+  std::vector<MissedCandidate> missed;  // only for a requirement not satisfied
   // LIMIT only: the distinct own units anywhere that match it.
   std::vector<ItemId> limited;
 };
@@ -33,19 +37,24 @@ struct RequirementExplanation {
 enum class UnusedReason {
   MatchesNothing,  // candidate of no SELECT node
   HeldBack,        // a LIMIT that matches it is at its cap
-  Full,            // every node it could count for (or a node above) is at its upper
+  Full,            // every node it could count for is at its upper, or full under a cap
+  Capped,          // as Full, and some of those nodes have room but a cap matching it is full
+  NotNeeded,       // only groups that are satisfied, or in satisfied trees, have room for it
   NotChosen,       // none of these: left out by a search that stopped unproved
 };
 
 struct UnusedItem {
   ItemId item = 0;
   UnusedReason reason = UnusedReason::MatchesNothing;
-  std::vector<std::size_t> requirements;  // HeldBack: the LIMITs; Full, NotChosen: where it matches
+  std::vector<std::size_t> requirements;  // HeldBack: the LIMITs; otherwise: where it matches
 };
 
 struct Explanation {
   std::vector<RequirementExplanation> requirements;  // per requirement
   std::vector<UnusedItem> unused;                    // items own unit of no node
+  // Per node, per cap in it: how many of the node's own units the cap's items hold.
+  std::vector<std::vector<std::size_t>> cap_held;
+  std::vector<bool> holds_unit;  // per node: it or a group inside it has an own unit
 };
 
 Explanation explain(const AuditResult& result);
