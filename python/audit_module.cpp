@@ -1,6 +1,7 @@
 // vazazade._audit: the degree audit for vazazade.audit, which checks and
 // converts the Python values and hands this module texts only.
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "audit/audit.hpp"
 #include "document_text.hpp"
 #include "fault.hpp"
+#include "gil_released.hpp"
 #include "python_api.hpp"
 #include "python_text.hpp"
 
@@ -26,36 +28,60 @@ PyObject* raise_value_error(const std::string& message) {
   return nullptr;
 }
 
-// The document, from the text of a file or from a QOR's JSON; on failure a
-// ValueError is set and nullopt returned.
-std::optional<zavuro::QORQueryFile> audited_document(const std::string& document,
-                                                     bool document_is_json,
-                                                     std::optional<TextMap> externals) {
+// The document, from the text of a file or from a QOR's JSON, or the
+// message of the ValueError to raise.
+std::expected<zavuro::QORQueryFile, std::string> audited_document(
+    const std::string& document, bool document_is_json, std::optional<TextMap> externals) {
   if (document_is_json) {
     auto decoded = zavuro::audit::document_from_json(document);
     if (!decoded) {
-      raise_value_error(decoded.error().message);
-      return std::nullopt;
+      return std::unexpected(std::move(decoded.error().message));
     }
     return *std::move(decoded);
   }
-  auto parsed = parse_document_text(document, std::move(externals));
-  if (!parsed) {
-    raise_value_error(parsed.error());
-    return std::nullopt;
+  return parse_document_text(document, std::move(externals));
+}
+
+struct AuditTexts {
+  std::string json;
+  std::string json_pretty;
+  std::string report;
+  bool satisfied = false;
+  bool optimal = false;
+};
+
+// The whole audit on C++ values alone, so that it runs without the
+// interpreter: the outputs, or the message of the ValueError to raise.
+std::expected<AuditTexts, std::string> audit_texts(
+    const std::string& document_text, bool document_is_json, std::optional<TextMap> externals,
+    const std::string& record_text, const std::optional<std::string>& catalog_text, bool share) {
+  auto document = audited_document(document_text, document_is_json, std::move(externals));
+  if (!document) {
+    return std::unexpected(std::move(document.error()));
   }
-  return *std::move(parsed);
+  auto record = zavuro::audit::read_record(record_text, catalog_text);
+  if (!record) {
+    return std::unexpected(std::move(record.error().message));
+  }
+  zavuro::audit::AuditOptions options;
+  options.share = share;
+  const zavuro::audit::AuditResult result = zavuro::audit::run_audit(*document, *record, options);
+  return AuditTexts{
+      .json = zavuro::audit::audit_json(result, *document, *record),
+      .json_pretty = zavuro::audit::audit_json_pretty(result, *document, *record),
+      .report = zavuro::audit::audit_report(result, *document, *record, false),
+      .satisfied = result.satisfied,
+      .optimal = result.optimal,
+  };
 }
 
 // (json, json_pretty, report, satisfied, optimal)
-PyObject* result_tuple(const zavuro::audit::AuditResult& result,
-                       const zavuro::QORQueryFile& document,
-                       const zavuro::audit::StudentRecord& record) {
-  PyRef json(new_str(zavuro::audit::audit_json(result, document, record)));
-  PyRef json_pretty(new_str(zavuro::audit::audit_json_pretty(result, document, record)));
-  PyRef report(new_str(zavuro::audit::audit_report(result, document, record, false)));
-  PyRef satisfied(PyBool_FromLong(result.satisfied ? 1 : 0));
-  PyRef optimal(PyBool_FromLong(result.optimal ? 1 : 0));
+PyObject* result_tuple(const AuditTexts& texts) {
+  PyRef json(new_str(texts.json));
+  PyRef json_pretty(new_str(texts.json_pretty));
+  PyRef report(new_str(texts.report));
+  PyRef satisfied(PyBool_FromLong(texts.satisfied ? 1 : 0));
+  PyRef optimal(PyBool_FromLong(texts.optimal ? 1 : 0));
   if (!json || !json_pretty || !report || !satisfied || !optimal) {
     return nullptr;
   }
@@ -106,19 +132,13 @@ PyObject* audit(PyObject* /*module*/, PyObject* args, PyObject* kwargs) {
       return nullptr;
     }
 
-    std::optional<zavuro::QORQueryFile> document =
-        audited_document(*document_text, *document_is_json, std::move(externals));
-    if (!document) {
-      return nullptr;
+    std::expected<AuditTexts, std::string> texts;
+    {
+      const GilReleased released;
+      texts = audit_texts(*document_text, *document_is_json, std::move(externals), *record_text,
+                          catalog_text, *share);
     }
-    auto record = zavuro::audit::read_record(*record_text, catalog_text);
-    if (!record) {
-      return raise_value_error(record.error().message);
-    }
-    zavuro::audit::AuditOptions options;
-    options.share = *share;
-    const zavuro::audit::AuditResult result = zavuro::audit::run_audit(*document, *record, options);
-    return result_tuple(result, *document, *record);
+    return texts ? result_tuple(*texts) : raise_value_error(texts.error());
   });
 }
 

@@ -5,6 +5,8 @@ import json
 import shutil
 import subprocess
 import sys
+import threading
+import time
 from pathlib import Path
 
 import pytest
@@ -285,3 +287,35 @@ def test_a_nul_byte_after_the_record_is_refused():
     )
     with pytest.raises(ValueError, match=r"^catalog: not JSON: .*<U\+0000>"):
         audit(MATH_DOCUMENT, record, catalog="{}\0")
+
+
+def test_other_threads_run_while_the_core_audits():
+    # A record long enough for the core to take a good part of a second; the
+    # inputs are texts, so that nothing of the call but the core takes time.
+    from vazazade import _audit
+
+    courses = ",".join('{"course": "ART %04d", "tags": ["T%d"]}' % (n % 10000, n) for n in range(400_000))
+    record = '{"courses": [' + courses + ']}'
+    document = 'SELECT 3 FROM TAG("T7") : "Art";\nSELECT 1 FROM RANGE(ART 0000, ART 0099) : "Any";\n'
+    samples = []
+    stop = threading.Event()
+
+    def count():
+        while not stop.is_set():
+            samples.append(time.perf_counter())
+
+    counter = threading.Thread(target=count)
+    counter.start()
+    try:
+        started = time.perf_counter()
+        outputs = _audit.audit(document, False, None, record, None, False)
+        ended = time.perf_counter()
+    finally:
+        stop.set()
+        counter.join()
+    assert outputs[3] is False
+    # Held for the whole call, the interpreter would leave one gap as long as
+    # the call; released, the counter samples all along it.
+    during = [started] + [sample for sample in samples if started < sample < ended] + [ended]
+    longest_gap = max(later - earlier for earlier, later in zip(during, during[1:]))
+    assert longest_gap < (ended - started) / 2, (longest_gap, ended - started, len(during))
