@@ -81,6 +81,10 @@ class PartSearch {
 
  private:
   bool out_of_budget() const { return work_ >= work_budget_; }
+  // A node's decision while the search has not reached it.
+  Decision resting(std::size_t position) const {
+    return possible_[position] ? Decision::Open : Decision::Unsatisfied;
+  }
   bool is_root(std::size_t position) const {
     return shape_.parent[shape_.decision_order[position]] == kNoLocal;
   }
@@ -184,7 +188,7 @@ class PartSearch {
     if (!start) {
       throw InternalFault("audit: a part with nothing decided has no flow");
     }
-    const Frame top{0, start->progress, start->group_progress, start->extra};
+    const Frame first{0, start->progress, start->group_progress, start->extra};
     PartOutcome start_outcome = outcome_of(std::move(*start), choice);
     // Nodes that cannot be satisfied even alone are never tried; roots the
     // first flow satisfies can.
@@ -202,12 +206,31 @@ class PartSearch {
       possible_[k] = solve(choice).has_value();
       decision = Decision::Open;
     }
+    // What cannot be satisfied is unsatisfied from here on, so that the
+    // bounds count its group progress.
+    bool any_impossible = false;
+    for (std::size_t k = 0; k < total; ++k) {
+      decisions_[shape_.decision_order[k]] = resting(k);
+      any_impossible = any_impossible || !possible_[k];
+    }
+    Frame top = first;
+    if (any_impossible) {
+      if (out_of_budget()) {
+        return false;
+      }
+      auto flow = solve(choice);
+      if (!flow) {
+        throw InternalFault("audit: a part with only what cannot be met decided has no flow");
+      }
+      top = {0, flow->progress, flow->group_progress, flow->extra};
+      consider(outcome_of(std::move(*flow), choice));
+    }
     std::vector<Frame> stack{top};
     while (!stack.empty()) {
       Frame& frame = stack.back();
       if (frame.position == total || frame.stage == 2 || !worth_exploring(frame)) {
         if (frame.position < total) {
-          decisions_[shape_.decision_order[frame.position]] = Decision::Open;
+          decisions_[shape_.decision_order[frame.position]] = resting(frame.position);
         }
         stack.pop_back();
         continue;
@@ -225,7 +248,7 @@ class PartSearch {
         decision = Decision::Satisfied;
         auto flow = solve(choice);
         if (!flow) {
-          decision = Decision::Open;
+          decision = resting(position);
           continue;
         }
         const Frame below = frame_below(position, *flow);
@@ -235,8 +258,8 @@ class PartSearch {
       }
       frame.stage = 2;
       decision = Decision::Unsatisfied;
-      if (is_root(position)) {
-        // An unsatisfied root is not required: the same flow as open.
+      if (!possible_[position]) {
+        // Already decided so: the same flow.
         stack.push_back({position + 1, frame.progress, frame.group_progress, frame.extra});
         continue;
       }
