@@ -11,6 +11,7 @@
 #include "audit/part_flow.hpp"
 #include "audit/part_shape.hpp"
 #include "base/internal_fault.hpp"
+#include "base/stable_sort.hpp"
 
 namespace zavuro::audit {
 
@@ -62,7 +63,25 @@ class PartSearch {
         work_(work),
         shape_(shape_part(instance, part)),
         bounds_(arrange_bounds(instance, part, shape_, share)),
-        decisions_(shape_.nodes.size(), Decision::Open) {}
+        decisions_(shape_.nodes.size(), Decision::Open) {
+    group_lowers_.assign(shape_.decision_order.size(), 0);
+    std::size_t root_position = 0;
+    for (std::size_t k = 0; k < shape_.decision_order.size(); ++k) {
+      if (is_root(k)) {
+        roots_by_tier_and_lower_.push_back(k);
+        root_position = k;
+      } else {
+        group_lowers_[root_position] += root_at(k).lower;
+      }
+    }
+    zavuro::stable_sort(roots_by_tier_and_lower_.begin(), roots_by_tier_and_lower_.end(),
+                        [&](std::size_t a, std::size_t b) {
+                          const SelectNode& x = root_at(a);
+                          const SelectNode& y = root_at(b);
+                          return std::pair(tier_of_requirement_[x.requirement], x.lower) <
+                                 std::pair(tier_of_requirement_[y.requirement], y.lower);
+                        });
+  }
 
   // Returns whether the search finished within the budget.
   bool run() {
@@ -84,6 +103,9 @@ class PartSearch {
   // A node's decision while the search has not reached it.
   Decision resting(std::size_t position) const {
     return possible_[position] ? Decision::Open : Decision::Unsatisfied;
+  }
+  const SelectNode& root_at(std::size_t position) const {
+    return instance_.nodes[shape_.nodes[shape_.decision_order[position]]];
   }
   bool is_root(std::size_t position) const {
     return shape_.parent[shape_.decision_order[position]] == kNoLocal;
@@ -152,25 +174,49 @@ class PartSearch {
     return {position + 1, flow.progress, flow.group_progress, flow.extra};
   }
 
-  // The most a subtree can reach: every open root that can be satisfied
-  // counted as satisfied, the figures of the frame's relaxed flow; and the
-  // earliest satisfied set it could have.
+  // The most a subtree can reach, and the earliest satisfied set it could
+  // have. A satisfied root brings exactly its lower into progress, so the open
+  // roots that can be satisfied together are at most those whose lowers fit
+  // in what the frame's relaxed flow reaches beyond the roots decided
+  // satisfied: counted tier by tier, the smallest lowers first, each tier
+  // with what the most of the tiers above it would leave. Progress, group
+  // progress and extra are the relaxed flow's.
   bool worth_exploring(const Frame& frame) const {
     const std::size_t total = shape_.decision_order.size();
     work_ += total;
     PartValue bound;
     bound.tiers.assign(tier_count_, 0);
     std::vector<bool> most(total, false);
+    std::size_t room = frame.progress;
     for (std::size_t k = 0; k < total; ++k) {
-      const LocalIndex v = shape_.decision_order[k];
-      most[k] = k < frame.position ? decisions_[v] == Decision::Satisfied : possible_[k];
-      if (is_root(k) && most[k]) {
-        ++bound.tiers[tier_of_requirement_[instance_.nodes[shape_.nodes[v]].requirement]];
+      most[k] = k < frame.position ? decisions_[shape_.decision_order[k]] == Decision::Satisfied
+                                   : possible_[k];
+      if (k < frame.position && most[k] && is_root(k)) {
+        const SelectNode& root = root_at(k);
+        ++bound.tiers[tier_of_requirement_[root.requirement]];
+        room -= std::min<std::size_t>(room, root.lower);
       }
     }
+    // When some are left out, any open tree may be unsatisfied at the bound's
+    // tiers: its groups' progress counts, as much as it could be.
+    bool left_out = false;
+    std::size_t open_groups = 0;
+    for (const std::size_t k : roots_by_tier_and_lower_) {
+      const SelectNode& root = root_at(k);
+      if (k >= frame.position && possible_[k]) {
+        open_groups += group_lowers_[k];
+        if (root.lower <= room) {
+          ++bound.tiers[tier_of_requirement_[root.requirement]];
+          room -= root.lower;
+        } else {
+          left_out = true;
+        }
+      }
+    }
+    const std::size_t unknown_groups = left_out ? open_groups : 0;
     bound.progress = frame.progress;
-    bound.group_progress = frame.group_progress;
-    bound.extra = frame.extra;
+    bound.group_progress = frame.group_progress + unknown_groups;
+    bound.extra = unknown_groups > 0 ? SIZE_MAX : frame.extra;
     return bound > best_->value || (bound == best_->value && set_before(most, best_->satisfied));
   }
 
@@ -304,8 +350,10 @@ class PartSearch {
   std::uint64_t& work_;
   PartShape shape_;
   PartBounds bounds_;
-  std::vector<Decision> decisions_;  // per node of the part
-  std::vector<bool> possible_;       // per decision position
+  std::vector<Decision> decisions_;                   // per node of the part
+  std::vector<bool> possible_;                        // per decision position
+  std::vector<std::size_t> roots_by_tier_and_lower_;  // decision positions of the roots
+  std::vector<std::size_t> group_lowers_;  // per root's position: its groups' lowers summed
   std::optional<PartOutcome> best_;
 };
 
