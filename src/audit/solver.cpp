@@ -2,6 +2,7 @@
 #include <compare>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -85,14 +86,63 @@ class PartSearch {
 
   // Returns whether the search finished within the budget.
   bool run() {
-    const bool finished = for_each_item_choice(
-        bounds_, [&](const ItemChoice& choice) { return search(choice); },
+    std::vector<std::size_t> order(bounds_.choice_elements.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::optional<PartValue> unchosen_bound;
+    if (!order.empty()) {
+      guide_choices(order, unchosen_bound);
+    }
+    bool stopped = false;
+    for_each_item_choice(
+        bounds_, order,
+        [&](const ItemChoice& choice) {
+          if (!search(choice)) {
+            stopped = true;
+            return false;
+          }
+          // Done when no choice can do better than the best found, nor as
+          // well with an earlier satisfied set.
+          const auto& satisfied = best_->satisfied;
+          return !unchosen_bound || *unchosen_bound > best_->value ||
+                 (*unchosen_bound == best_->value &&
+                  std::find(satisfied.begin(), satisfied.end(), false) != satisfied.end());
+        },
         [&](std::uint64_t work) {
           work_ += work;
+          stopped = stopped || out_of_budget();
           return !out_of_budget();
         });
     settle();
-    return finished;
+    return !stopped;
+  }
+
+  // With bounds kept by choosing items, the flow that keeps none of them,
+  // everything open, says which elements are worth taking first, and bounds
+  // what any choice can reach.
+  void guide_choices(std::vector<std::size_t>& order, std::optional<PartValue>& bound) {
+    std::fill(decisions_.begin(), decisions_.end(), Decision::Open);
+    const ItemChoice everything(bounds_.choice_elements.size(), true);
+    auto flow = solve(everything);
+    if (!flow) {
+      throw InternalFault("audit: a part with nothing decided has no flow");
+    }
+    std::vector<bool> item_used(shape_.items.size(), false);
+    std::vector<std::pair<LocalIndex, LocalIndex>> node_units = flow->units;
+    std::sort(node_units.begin(), node_units.end());
+    for (const auto& [node, item] : flow->units) {
+      item_used[item] = true;
+    }
+    const auto used = [&](std::size_t e) {
+      const auto [scope, item] = bounds_.choice_elements[e];
+      return scope == kPartWide
+                 ? item_used[item]
+                 : std::binary_search(node_units.begin(), node_units.end(), std::pair(scope, item));
+    };
+    zavuro::stable_sort(order.begin(), order.end(),
+                        [&](std::size_t a, std::size_t b) { return used(a) && !used(b); });
+    possible_.assign(shape_.decision_order.size(), true);
+    const Frame top{0, flow->progress, flow->group_progress, flow->extra};
+    bound = bound_of(top);
   }
 
   const PartShape& shape() const { return shape_; }
@@ -181,12 +231,23 @@ class PartSearch {
   // satisfied: counted tier by tier, the smallest lowers first, each tier
   // with what the most of the tiers above it would leave. Progress, group
   // progress and extra are the relaxed flow's.
+  PartValue bound_of(const Frame& frame) const {
+    std::vector<bool> most;
+    return bound_and_most(frame, most);
+  }
+
   bool worth_exploring(const Frame& frame) const {
+    std::vector<bool> most;
+    const PartValue bound = bound_and_most(frame, most);
+    return bound > best_->value || (bound == best_->value && set_before(most, best_->satisfied));
+  }
+
+  PartValue bound_and_most(const Frame& frame, std::vector<bool>& most) const {
     const std::size_t total = shape_.decision_order.size();
     work_ += total;
     PartValue bound;
     bound.tiers.assign(tier_count_, 0);
-    std::vector<bool> most(total, false);
+    most.assign(total, false);
     std::size_t room = frame.progress;
     for (std::size_t k = 0; k < total; ++k) {
       most[k] = k < frame.position ? decisions_[shape_.decision_order[k]] == Decision::Satisfied
@@ -217,7 +278,7 @@ class PartSearch {
     bound.progress = frame.progress;
     bound.group_progress = frame.group_progress + unknown_groups;
     bound.extra = unknown_groups > 0 ? SIZE_MAX : frame.extra;
-    return bound > best_->value || (bound == best_->value && set_before(most, best_->satisfied));
+    return bound;
   }
 
   // Branch and bound over the nodes in decision order, "satisfied" before
