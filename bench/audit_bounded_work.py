@@ -65,6 +65,18 @@ def shapes(codes):
     document = crossing_limits(rng)
     relevant = tagged_courses(rng, 400)
     other = [c for c in codes if c != "MATH"]
+    # Many small parts, each a set packing that no search finishes: the budget
+    # is spent on thousands of small flows.
+    packing = []
+    for part in range(150):
+        for r in range(8):
+            tags = ", ".join(f'TAG("P{part}_{rng.randrange(6)}")' for _ in range(4))
+            packing.append(f'SELECT 3 FROM [{tags}] : "S{part}_{r}";')
+    packing = "\n".join(packing) + "\n"
+    small = [course("MATH", 1000 + k, [f"P{k // 12}_{rng.randrange(6)}"]) for k in range(1800)]
+    for size, count in (("1 MB", 24_000), ("11 MB", 260_000)):
+        yield (f"many small parts to the budget, {size} record", packing,
+               {"courses": small + filler(count, other)}, [])
     yield ("search to the budget, 1 MB record", document,
            {"courses": relevant + filler(24_000, other)}, [])
     yield ("search to the budget, 11 MB record", document,
