@@ -93,7 +93,7 @@ def test_qor_check_over_every_example():
 AUDITS = [
     ("requirements.qor", True),
     ("biology-bs.qor", False),
-    ("history-ba.qor", False),
+    ("history-ba.qor", True),
     ("general-education.qor", True),
     ("typical-mistake.qor", None),
 ]
