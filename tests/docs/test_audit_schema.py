@@ -39,8 +39,14 @@ WRONG_SHAPES = [
     ("unknown status", set_at(["requirements", 0, "status"], "done")),
     ("limit status on a select", set_at(["requirements", 0, "status"], "limit")),
     ("unit naming two items", set_at(["requirements", 0, "units", 0], {"course": 0, "placement": 1})),
-    ("nested query counting nothing",
-     set_at(["requirements", 1, "units", 2], {"query": 2, "count": 0, "units": []})),
+    ("group without its count's meaning",
+     set_at(["requirements", 3, "units", 0], {"query": 1, "count": 1, "units": [{"placement": 2}]})),
+    ("cap listed as a unit",
+     set_at(["requirements", 1, "units", 2], {"query": 2, "cap": 1, "held": 1})),
+    ("cap without what it holds", set_at(["requirements", 1, "caps", 0], {"query": 2, "cap": 1})),
+    ("caps written empty", set_at(["requirements", 1, "caps"], [])),
+    ("group progress missing", lambda result: result["value"].pop("group_progress")),
+    ("unmet query needing nothing", set_at(["requirements", 3, "unmet_queries", 0, "needed"], 0)),
     ("negative index", set_at(["requirements", 0, "units", 0], {"course": -1})),
     ("count missing", lambda result: result["requirements"][0].pop("count")),
     ("extra member", set_at(["comment"], "x")),
@@ -58,12 +64,16 @@ def test_wrong_shapes_are_refused(change):
 
 
 RECORD = {"courses": [{"course": "PHIL 1010"}, {"course": "PHIL 1020", "in_progress": True},
-                      {"course": "PHIL1030"}, {"course": "ART 1000", "tags": ["W"]}],
+                      {"course": "PHIL1030"}, {"course": "ART 1000", "tags": ["W"]},
+                      {"course": "PHIL 1100", "repeatable": True}, {"course": "PHIL 1100"}],
           "placements": ["AP", "AP"]}
 DOCUMENTS = [
     'SELECT 1 FROM [PHIL 1010, PHIL 1020] : "A";\nSELECT 2 FROM [PHIL 1010, PHIL 1030] : "B";',
     'SELECT 2-3 FROM [RANGE(PHIL 1000, PHIL 1999), SELECT 0-1 FROM TAG("W")] : "C" : 2;\n'
     'LIMIT 1 FROM PHIL 1010 : "cap";\nSELECT 1 FROM [PLACEMENT("AP"), SELECT 1 FROM MATH 1210] : "";',
+    'SELECT 1 FROM [SELECT 2 FROM [PHIL 1010, PHIL 1020], SELECT 2 FROM [ART 1000, ART 2000]] : "one";\n'
+    'SELECT 2 FROM [RANGE(PHIL 1000, PHIL 1999), SELECT 1 FROM [SELECT 2 FROM TAG("W"), PLACEMENT("AP")],\n'
+    '    SELECT 0-0 FROM PHIL 1030] : "groups and caps";',
     "// nothing to meet",
 ]
 

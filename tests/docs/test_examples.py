@@ -155,7 +155,6 @@ def test_history_meets_its_language_requirement_by_the_spanish_sequence():
     assert sorted(texts[i] for i in counted_courses(language["units"])) == ["SPAN 2010", "SPAN 2020"]
 
 
-@pytest.mark.xfail(strict=True, reason="the record reader does not read `repeatable` yet")
 def test_history_counts_both_special_topics_entries():
     # Merged into one item, HIST 3900 would need HIST 4400, still in progress.
     further, _ = history_requirement("Further upper-division history")
