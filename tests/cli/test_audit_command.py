@@ -80,6 +80,39 @@ def test_inputs_from_standard_input_catalog_externs_and_share(write_files):
     assert [r["status"] for r in json.loads(out)["requirements"]] == ["satisfied", "unmet"]
 
 
+SEQUENCES = ('SELECT 1 FROM [SELECT 2 FROM [SPAN 2010, SPAN 2020], SELECT 2 FROM [FREN 2010, FREN 2020],\n'
+             '    PLACEMENT("Language")] : "Second-year language";\n')
+
+
+@pytest.mark.parametrize("record, status, shown", [
+    ({"courses": [{"course": "SPAN 2010"}, {"course": "SPAN 2020"}]}, 0,
+     "✓ Second-year language — 1 of 1: SPAN 2010 + SPAN 2020\n"),
+    ({"courses": [{"course": "FREN 2010"}, {"course": "FREN 2020", "in_progress": True}]}, 0,
+     "◐ Second-year language — 1 of 1: FREN 2010 + FREN 2020 (in progress)\n"),
+    ({"placements": ["Language"]}, 0, '✓ Second-year language — 1 of 1: placement "Language"\n'),
+    ({"courses": [{"course": "SPAN 2010"}, {"course": "FREN 2020"}]}, 1,
+     "✗ Second-year language — 0 of 1\n    still needs 1 more\n"
+     "    closest: SPAN 2010 + SPAN 2020 — 1 of 2: SPAN 2010\n        still needs SPAN 2020\n"),
+])
+def test_one_of_two_sequences_or_a_placement(write_files, record, status, shown):
+    plan, record_file = write_files({"plan.qor": SEQUENCES, "record.json": json.dumps(record)})
+    run = run_qor("audit", plan, "--record", record_file)
+    assert (run[0], run[2]) == (status, "")
+    assert run[1].startswith(shown), run[1]
+    assert ("\n1 of 1 requirement met" if status == 0 else "\n0 of 1 requirement met.\n") in run[1]
+
+
+def test_a_bad_repeatable_flag_is_bad_input(write_files):
+    plan, record, catalog = write_files({
+        "plan.qor": 'SELECT 2 FROM CLASS(MUS 1100) : "Ensemble";\n',
+        "record.json": json.dumps({"courses": [{"course": "MUS 1100"}, {"course": "MUS 1100"}]}),
+        "catalog.json": json.dumps({"MUS 1100": {"repeatable": 1}}),
+    })
+    assert run_qor("audit", plan, "--record", record)[0] == 1
+    assert run_qor("audit", plan, "--record", record, "--catalog", catalog) == (
+        2, "", 'qor: catalog: "MUS 1100".repeatable: expected true or false, got number\n')
+
+
 def test_a_nul_byte_after_a_record_or_catalog_is_refused(write_files):
     plan, record, catalog, record_nul, catalog_nul = write_files({
         "plan.qor": 'SELECT 1 FROM CLASS(MATH 1210) : "Calculus";\n',

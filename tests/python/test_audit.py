@@ -319,3 +319,41 @@ def test_other_threads_run_while_the_core_audits():
     during = [started] + [sample for sample in samples if started < sample < ended] + [ended]
     longest_gap = max(later - earlier for earlier, later in zip(during, during[1:]))
     assert longest_gap < (ended - started) / 2, (longest_gap, ended - started, len(during))
+
+
+def test_groups_caps_and_priorities_in_the_result():
+    document = (
+        'SELECT 1 FROM [SELECT 2 FROM [SPAN 2010, SPAN 2020], SELECT 2 FROM [FREN 2010, FREN 2020]] : "Language" : 3;\n'
+        'SELECT 2 FROM [TAG("E"), SELECT 0-1 FROM RANGE(MATH 0000, MATH 9999)] : "Electives";\n'
+        'SELECT 1 FROM PLACEMENT("Writing") : "Writing" : 0;\n'
+    )
+    record = {"courses": [{"course": "SPAN 2010"}, {"course": "MATH 1210", "tags": ["E"]},
+                          {"course": "MATH 2210", "tags": ["E"]}]}
+    result = audit(document, record)
+    value = json.loads(result.json())
+    language, electives, writing = value["requirements"]
+    assert value["value"] == {
+        "satisfied_by_priority": [{"priority": 3, "satisfied": 0}, {"priority": 1, "satisfied": 0},
+                                  {"priority": 0, "satisfied": 0}],
+        "progress": 1, "group_progress": 1, "extra": 0,
+    }
+    assert (language["status"], language["units"]) == (
+        "partial", [{"query": 0, "count": 1, "satisfied": False, "lower": 2, "upper": 2, "units": [{"course": 0}]}])
+    assert language["unmet_queries"] == [{"path": [0], "count": 1, "lower": 2, "needed": 1},
+                                         {"path": [1], "count": 0, "lower": 2, "needed": 2}]
+    assert (electives["status"], electives["caps"]) == ("partial", [{"query": 1, "cap": 1, "held": 1}])
+    assert "caps" not in writing and writing["status"] == "unmet"
+    assert value["unused"] == [{"course": 2, "reason": "capped", "requirements": [1]}]
+    assert "    closest: SPAN 2010 + SPAN 2020 — 1 of 2: SPAN 2010\n        still needs SPAN 2020\n" in str(result)
+
+
+def test_each_entry_of_a_repeatable_course_counts():
+    document = 'SELECT 2 FROM CLASS(MUS 1100) : "Ensemble, twice";\n'
+    entries = [{"course": "MUS 1100"}, {"course": "MUS 1100", "in_progress": True}]
+    assert audit(document, {"courses": entries}).satisfied is False
+    repeated = audit(document, {"courses": entries}, catalog={"MUS 1100": {"repeatable": True}})
+    assert repeated.satisfied is True
+    assert json.loads(repeated.json())["requirements"][0]["units"] == [{"course": 0}, {"course": 1}]
+    assert str(repeated).startswith("◐ Ensemble, twice — 2 of 2: MUS 1100, MUS 1100 (in progress)\n")
+    with pytest.raises(ValueError, match=r'^record: courses\[1\]\.repeatable: expected true or false, got string$'):
+        audit(document, {"courses": [entries[0], dict(entries[1], repeatable="yes")]})
