@@ -273,7 +273,8 @@ def audit(
     given with a ``QOR``; ValueError if the text is not valid QOR (the report
     ``parse`` raises) or the record or catalog cannot be read, holds a lone
     surrogate or holds itself (the message names the entry). A mapping may
-    nest to any depth.
+    nest to any depth. The audit itself runs without the GIL: other Python
+    threads go on meanwhile.
     """
     if isinstance(document, QOR):
         if externals is not None:

@@ -130,8 +130,7 @@ class ReportWriter {
   }
 
   static std::string amount(std::size_t lower, std::size_t upper) {
-    return lower == upper ? std::to_string(lower)
-                          : std::to_string(lower) + "-" + std::to_string(upper);
+    return amount_name(lower, upper);
   }
 
   void select_lines(std::size_t index, const RequirementExplanation& explained) {

@@ -92,9 +92,7 @@ std::string name_at(const QORQuery& query, int depth) {
     return upper == 0 ? around("none of ", listed, "")
                       : around("at most ", std::to_string(upper), " of ") + listed;
   }
-  const std::string amount =
-      lower == upper ? std::to_string(lower) : std::to_string(lower) + "-" + std::to_string(upper);
-  return amount + " of " + listed;
+  return amount_name(lower, upper) + " of " + listed;
 }
 
 }  // namespace
@@ -133,6 +131,15 @@ std::string leaf_name(const Selector& leaf) {
 
 std::string query_name(const QORQuery& query) {
   return name_at(query, 0);
+}
+
+std::string amount_name(std::size_t lower, std::size_t upper) {
+  std::string text = std::to_string(lower);
+  if (lower != upper) {
+    text += '-';
+    text += std::to_string(upper);
+  }
+  return text;
 }
 
 bool names_one_item(const Selector& leaf) {

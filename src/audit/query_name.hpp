@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "parser/model.hpp"
@@ -14,6 +15,9 @@ namespace zavuro::audit {
 // are made terminal-safe.
 std::string leaf_name(const Selector& leaf);
 std::string query_name(const QORQuery& query);
+
+// "2" for SELECT 2, "1-3" for SELECT 1-3.
+std::string amount_name(std::size_t lower, std::size_t upper);
 
 // Whether a leaf can match one item only (a class or a placement).
 bool names_one_item(const Selector& leaf);
