@@ -227,7 +227,7 @@ class AuditWriter {
       writer_.key("lower");
       writer_.number_value(lower);
       writer_.key("needed");
-      writer_.number_value(lower - count);
+      writer_.number_value(count < lower ? lower - count : 0);
       writer_.end_object();
     }
     writer_.end_array();

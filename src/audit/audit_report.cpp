@@ -218,7 +218,8 @@ class ReportWriter {
     NodeId closest = kNoNode;
     std::size_t fewest = SIZE_MAX;
     for (NodeId group : instance.nodes[node].children) {
-      if (evaluation.satisfied[group] || !explanation_->holds_unit[group]) {
+      if (evaluation.satisfied[group] || !explanation_->holds_unit[group] ||
+          evaluation.count[group] >= instance.nodes[group].lower) {
         continue;
       }
       const std::size_t needed = instance.nodes[group].lower - evaluation.count[group];
