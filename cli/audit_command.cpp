@@ -104,10 +104,11 @@ void add_audit_command(CLI::App& program, int& status) {
                    "The student record, JSON: {\"courses\": [...], \"placements\": [...]}")
       ->required()
       ->type_name("RECORD");
-  CLI::Option* catalog = command
-                             ->add_option("--catalog", arguments->catalog,
-                                          "A catalog, JSON: course texts to their tags and dists")
-                             ->type_name("CATALOG");
+  CLI::Option* catalog =
+      command
+          ->add_option("--catalog", arguments->catalog,
+                       "A catalog, JSON: course texts to their tags, dists and repeatable flag")
+          ->type_name("CATALOG");
   command->add_flag("--share", arguments->share,
                     "A course may count toward several top-level requirements");
   command
