@@ -71,11 +71,11 @@ std::string name_at(const QORQuery& query, int depth) {
   }
   const auto [lower, upper] = lower_and_upper(query.quantity);
   const std::vector<Selector>& selectors = query.selector;
-  bool has_query = false;
+  bool each_one_item = true;
   for (const Selector& selector : selectors) {
-    has_query = has_query || std::holds_alternative<QORQuery>(selector.value);
+    each_one_item = each_one_item && names_one_item(selector);
   }
-  const bool sum = !has_query && lower == upper && lower == selectors.size() && lower > 1;
+  const bool sum = each_one_item && lower == upper && lower == selectors.size() && lower > 1;
   std::string listed;
   for (std::size_t k = 0; k < selectors.size(); ++k) {
     if (k == kNamedSelectors) {

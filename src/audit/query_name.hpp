@@ -9,7 +9,7 @@ namespace zavuro::audit {
 
 // How the report names what a query holds, in the language's own words:
 // a leaf as written (`SPAN 2010`, `TAG("W")`), a group that asks for every
-// one of its selectors as their sum (`SPAN 2010 + SPAN 2020`), any other as
+// one of its classes and placements as their sum (`SPAN 2010 + SPAN 2020`), any other as
 // its amount (`1 of TAG("Lab"), PLACEMENT("AP")`), a cap as `at most 1 of
 // ...` or `none of ...`. Long lists and deep nesting are cut with `…`; texts
 // are made terminal-safe.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audit/audit.hpp"
+#include "audit/query_name.hpp"
 #include "audit/terminal_safe_text.hpp"
 #include "parser/pipeline.hpp"
 
@@ -236,6 +237,85 @@ TEST(AuditOutput, SummarySaysHowManyRequirementsAreMet) {
     const Fixture made = fixture(c.document, c.record, c.own_units);
     const std::string report = audit_report(made.result, made.document, made.record, false);
     EXPECT_TRUE(report.ends_with(c.summary)) << report;
+  }
+}
+
+TEST(AuditOutput, GroupsAreNamedByWhatTheyAskFor) {
+  const struct {
+    std::string_view query;
+    std::string_view name;
+  } cases[] = {
+      {"SELECT 2 FROM [SPAN 2010, CHEM 1210L]", "SPAN 2010 + CHEM 1210L"},
+      {"SELECT 1 FROM [TAG(\"Lab\"), PLACEMENT(\"AP \"\"x\"\"\")]",
+       "1 of TAG(\"Lab\"), PLACEMENT(\"AP \"\"x\"\"\")"},
+      {"SELECT 1 FROM SPAN 2010", "1 of SPAN 2010"},
+      {"SELECT 0-1 FROM RANGE(MATH 0000, MATH 9999)", "at most 1 of RANGE(MATH 0000, MATH 9999)"},
+      {"SELECT 0-0 FROM CLASS(CSCI 3990)", "none of CSCI 3990"},
+      {"SELECT 2-3 FROM [TAG_DEPT(\"Core\", \"MATH\"), DIST_DEPT(\"Q\", \"MATH\"), DIST(\"W\"),\n"
+       "    RANGE_TAG(MATH 1000, MATH 1999, \"T\"), RANGE_DIST(MATH 2000, MATH 2999, \"D\"),\n"
+       "    MATH 3000]",
+       "2-3 of TAG_DEPT(\"Core\", \"MATH\"), DIST_DEPT(\"Q\", \"MATH\"), DIST(\"W\"), "
+       "RANGE_TAG(MATH 1000, MATH 1999, \"T\"), RANGE_DIST(MATH 2000, MATH 2999, \"D\"), …"},
+      {"SELECT 6 FROM [MATH 1000, MATH 1001, MATH 1002, MATH 1003, MATH 1004, MATH 1005]",
+       "MATH 1000 + MATH 1001 + MATH 1002 + MATH 1003 + MATH 1004 + …"},
+      {"SELECT 1 FROM [SELECT 2 FROM [SPAN 2010, SPAN 2020],\n"
+       "    SELECT 1 FROM [SELECT 2 FROM [FREN 2010, FREN 2020]]]",
+       "1 of (SPAN 2010 + SPAN 2020), (1 of (…))"},
+  };
+  for (const auto& [query, name] : cases) {
+    const QORQueryFile document =
+        parse_file("SELECT 1 FROM [" + std::string(query) + ", ART 1000] : \"\";").value();
+    EXPECT_EQ(query_name(std::get<QORQuery>(document.requirements[0].query.selector[0].value)),
+              name);
+  }
+}
+
+// Under an unmet requirement: the group closest to being met, and exactly the
+// courses it lacks when those are what it needs.
+TEST(AuditOutput, AnUnmetRequirementShowsItsClosestGroupAndWhatItLacks) {
+  const struct {
+    std::string_view document;
+    std::string_view record;
+    std::vector<std::vector<ItemId>> own_units;
+    std::string_view lines;
+  } cases[] = {
+      {"SELECT 1 FROM [SELECT 3 FROM [TAG(\"Lab\"), CHEM 1210, PHYS 2210], PLACEMENT(\"AP\")] : "
+       "\"L\";",
+       R"({"courses": [{"course": "CHEM 1210"}]})",
+       {{}, {0}},
+       "✗ L — 0 of 1\n    still needs 1 more\n"
+       "    closest: 3 of TAG(\"Lab\"), CHEM 1210, PHYS 2210 — 1 of 3: CHEM 1210\n"
+       "        still needs 2 more from TAG(\"Lab\"), PHYS 2210\n"},
+      // The first of equals, and a group inside the closest one.
+      {"SELECT 2 FROM [SELECT 2 FROM [HIST 2010, HIST 2020], SELECT 2 FROM [ARTH 1010,\n"
+       "    SELECT 1 FROM [ARTH 2020, ARTH 2030]], SELECT 2 FROM [PHIL 1010, PHIL 1020]] : \"A\";",
+       R"({"courses": [{"course": "HIST 2010"}, {"course": "ARTH 1010"}, {"course": "PHIL 1010"}]})",
+       {{}, {0}, {1}, {}, {2}},
+       "✗ A — 0 of 2\n    still needs 2 more\n"
+       "    closest: HIST 2010 + HIST 2020 — 1 of 2: HIST 2010\n        still needs HIST 2020\n"},
+      {"SELECT 1 FROM [SELECT 2 FROM [ARTH 1010, SELECT 1 FROM [ARTH 2020, ARTH 2030]],\n"
+       "    SELECT 3 FROM [HIST 2010, HIST 2020, HIST 2030]] : \"A\";",
+       R"({"courses": [{"course": "HIST 2010"}, {"course": "ARTH 1010"}]})",
+       {{}, {1}, {}, {0}},
+       "✗ A — 0 of 1\n    still needs 1 more\n"
+       "    closest: 2 of ARTH 1010, (1 of ARTH 2020, ARTH 2030) — 1 of 2: ARTH 1010\n"
+       "        still needs (1 of ARTH 2020, ARTH 2030)\n"},
+      // A group of groups: its satisfied group counts, the closest inside it follows.
+      {"SELECT 1 FROM [SELECT 2 FROM [SELECT 2 FROM [BIO 1010, BIO 1020],\n"
+       "    SELECT 2 FROM [CHEM 1010, CHEM 1020], SELECT 2 FROM [PHYS 1010, PHYS 1020]]] : \"S\";",
+       R"({"courses": [{"course": "BIO 1010"}, {"course": "BIO 1020"}, {"course": "PHYS 1020"}]})",
+       {{}, {}, {0, 1}, {}, {2}},
+       "✗ S — 0 of 1\n    still needs 1 more\n"
+       "    closest: 2 of (BIO 1010 + BIO 1020), (CHEM 1010 + CHEM 1020), (PHYS 1010 + PHYS 1020)"
+       " — 1 of 2: (BIO 1010 + BIO 1020)\n"
+       "        still needs 1 more from (CHEM 1010 + CHEM 1020), (PHYS 1010 + PHYS 1020)\n"
+       "        closest: PHYS 1010 + PHYS 1020 — 1 of 2: PHYS 1020\n"
+       "            still needs PHYS 1010\n"},
+  };
+  for (const auto& c : cases) {
+    const Fixture made = fixture(c.document, c.record, c.own_units);
+    const std::string report = audit_report(made.result, made.document, made.record, false);
+    EXPECT_TRUE(report.starts_with(c.lines)) << report;
   }
 }
 
