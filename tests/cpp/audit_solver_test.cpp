@@ -387,7 +387,8 @@ SELECT 2 FROM [PHIL 1010, SELECT 1 FROM PHIL 1010] : "C";
   const audit::StudentRecord record = make_record({{"PHIL 1010"}});
   EXPECT_EQ(audit_text(text, record).satisfied(), (std::vector<bool>{true, false, false}));
   const Audited shared = audit_text(text, record, true);
-  EXPECT_EQ(shared.satisfied(), (std::vector<bool>{true, true, false, false}));
+  EXPECT_EQ(shared.satisfied(), (std::vector<bool>{true, true, false}));
+  EXPECT_TRUE(shared.result.evaluation.satisfied[3]);
   // C counts the course once, in its own units or as its group met; the group
   // met is also one of C's two.
   EXPECT_EQ(shared.count(2), 1u);
