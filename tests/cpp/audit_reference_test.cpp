@@ -303,7 +303,7 @@ TEST(AuditReference, SolverMatchesBruteForceOnGeneratedCases) {
   Shapes shapes;
   int compared = 0;
   int failures = 0;
-  for (std::uint32_t seed = 1; compared < 1500 && failures < 10; ++seed) {
+  for (std::uint32_t seed = 1; compared < 3000 && failures < 10; ++seed) {
     const GeneratedCase generated = generated_case(seed);
     if (reference::evaluation_count(generated.model) > kLargestEnumeration) {
       continue;
@@ -346,7 +346,7 @@ TEST(AuditReference, SolverMatchesBruteForceOnGeneratedCases) {
               best->flags);
     failures += agrees ? 0 : 1;
   }
-  EXPECT_EQ(compared, 1500);
+  EXPECT_EQ(compared, 3000);
 
   // Every shape often enough for its rules to be exercised.
   for (const std::string_view shape :
