@@ -41,11 +41,11 @@ Fixture trap_fixture() {
   instance.item_count = 8;
   instance.course_count = 6;
   instance.nodes = {
-      SelectNode{0, kNoNode, 0, 1, 1, {}, {0, 1, 5}},
-      SelectNode{1, kNoNode, 0, 2, 3, {2}, {1, 2}},
-      SelectNode{1, 1, 2, 0, 1, {}, {3, 4}},
-      SelectNode{3, kNoNode, 0, 1, 1, {4}, {2, 3, 4}},
-      SelectNode{3, 3, 1, 1, 1, {}, {}},
+      SelectNode{0, kNoNode, 0, 1, 1, {}, {}, {0, 1, 5}},
+      SelectNode{1, kNoNode, 0, 2, 3, {2}, {}, {1, 2}},
+      SelectNode{1, 1, 2, 0, 1, {}, {}, {3, 4}},
+      SelectNode{3, kNoNode, 0, 1, 1, {4}, {}, {2, 3, 4}},
+      SelectNode{3, 3, 1, 1, 1, {}, {}, {}},
   };
   instance.requirement_root = {0, 1, kNoNode, 3};
   instance.requirement_limit = {SIZE_MAX, SIZE_MAX, 0, SIZE_MAX};
