@@ -358,6 +358,35 @@ TEST(AuditReference, SolverMatchesBruteForceOnGeneratedCases) {
   }
 }
 
+TEST(AuditReference, AStoppedSearchGivesAValidEvaluationNoBetterThanTheBest) {
+  int stopped = 0;
+  for (std::uint32_t seed = 1; seed <= 600; ++seed) {
+    const GeneratedCase generated = generated_case(seed);
+    if (reference::evaluation_count(generated.model) > kLargestEnumeration) {
+      continue;
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed) + (generated.share ? " shared\n" : " exclusive\n") +
+                 generated.text + record_text(generated.record));
+    const auto best = reference::brute_force(generated.model, generated.share);
+    ASSERT_TRUE(best.has_value());
+    const std::uint64_t budget = seed % 8;
+    const audit::AuditResult result = audit::run_audit(
+        generated.document, generated.record, {.share = generated.share, .step_budget = budget});
+    const auto judged = reference::judge(
+        generated.model, reference::own_sets(result.evaluation.own_units), generated.share);
+    ASSERT_TRUE(judged.has_value()) << "budget " << budget;
+    EXPECT_EQ(*judged, result.value);
+    EXPECT_EQ(audit::evaluate(result.instance, result.evaluation, generated.share), result.value);
+    EXPECT_LE(result.value, best->value);
+    if (result.optimal) {
+      EXPECT_EQ(result.value, best->value) << "proved optimal on budget " << budget;
+    } else {
+      ++stopped;
+    }
+  }
+  EXPECT_GE(stopped, 50);
+}
+
 // Own units drawn at random: half the draws give each item to at most one
 // node (one per tree when shared) that has it as a candidate, the others take
 // any items at all.
