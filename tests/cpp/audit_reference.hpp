@@ -288,6 +288,9 @@ inline std::vector<ItemSet> own_sets(const std::vector<std::vector<audit::ItemId
   for (const auto& units : own_units) {
     ItemSet items = 0;
     for (const audit::ItemId item : units) {
+      if (item >= 64) {
+        throw std::invalid_argument("a reference instance holds at most 64 items");
+      }
       items |= ItemSet{1} << item;
     }
     own.push_back(items);
