@@ -229,46 +229,43 @@ struct Shapes {
   void note(const GeneratedCase& generated) {
     const Model& model = generated.model;
     std::map<std::string, bool> here;
+    const auto mark = [&](const char* shape, bool present) {
+      here[shape] = here[shape] || present;
+    };
     std::set<std::uint16_t> tiers;
     for (std::size_t r = 0; r < model.root.size(); ++r) {
       if (model.root[r] != reference::kNone) {
         tiers.insert(model.priority[r]);
-        here["priority 0"] = here["priority 0"] || model.priority[r] == 0;
+        mark("priority 0", model.priority[r] == 0);
       }
     }
-    here["three tiers"] = tiers.size() >= 3;
-    here["shared"] = generated.share;
+    mark("three tiers", tiers.size() >= 3);
+    mark("shared", generated.share);
     for (const reference::Node& node : model.nodes) {
       if (node.parent != reference::kNone) {
-        here["group"] = true;
-        here["group of a group"] =
-            here["group of a group"] || model.nodes[node.parent].parent != reference::kNone;
+        mark("group", true);
+        mark("group of a group", model.nodes[node.parent].parent != reference::kNone);
       }
-      here["several caps in a node"] = here["several caps in a node"] || node.caps.size() >= 2;
+      mark("several caps in a node", node.caps.size() >= 2);
       for (std::size_t c = 0; c < node.caps.size(); ++c) {
         const reference::Cap& cap = node.caps[c];
-        here["cap 0-0"] = here["cap 0-0"] || cap.cap == 0;
-        here["cap holding a query"] = here["cap holding a query"] || cap.holds_query;
-        here["cap over own leaves"] =
-            here["cap over own leaves"] || overlap(cap.matching, node.direct);
-        here["cap adding candidates"] =
-            here["cap adding candidates"] || (cap.matching & ~node.direct) != 0;
+        mark("cap 0-0", cap.cap == 0);
+        mark("cap holding a query", cap.holds_query);
+        mark("cap over own leaves", overlap(cap.matching, node.direct));
+        mark("cap adding candidates", (cap.matching & ~node.direct) != 0);
         for (std::size_t d = c + 1; d < node.caps.size(); ++d) {
-          here["caps crossing"] =
-              here["caps crossing"] || cross(cap.matching, node.caps[d].matching);
+          mark("caps crossing", cross(cap.matching, node.caps[d].matching));
         }
       }
       for (std::size_t i = 0; i < model.items; ++i) {
-        here["in progress candidate"] =
-            here["in progress candidate"] ||
-            ((node.candidates >> i & 1) != 0 && generated.instance.item_in_progress[i]);
+        mark("in progress candidate",
+             (node.candidates >> i & 1) != 0 && generated.instance.item_in_progress[i]);
       }
     }
     for (std::size_t l = 0; l < model.limits.size(); ++l) {
       for (std::size_t m = l + 1; m < model.limits.size(); ++m) {
-        const ItemSet a = model.limits[l].matching;
-        const ItemSet b = model.limits[m].matching;
-        here[cross(a, b) ? "limits crossing" : "limits laminar"] = true;
+        const bool crossing = cross(model.limits[l].matching, model.limits[m].matching);
+        mark(crossing ? "limits crossing" : "limits laminar", true);
       }
     }
     for (const auto& [shape, present] : here) {
@@ -278,17 +275,12 @@ struct Shapes {
 
   // Outcomes that make the value's later terms and the tie-break matter.
   void note_best(const Model& model, const reference::BruteForceBest& best) {
+    const std::size_t roots = static_cast<std::size_t>(
+        std::count_if(model.root.begin(), model.root.end(),
+                      [](std::size_t root) { return root != reference::kNone; }));
     std::size_t met = 0;
-    std::size_t roots = 0;
-    for (const std::size_t root : model.root) {
-      if (root != reference::kNone) {
-        ++roots;
-        met += best.flags[static_cast<std::size_t>(
-                   std::find(model.decision_order.begin(), model.decision_order.end(), root) -
-                   model.decision_order.begin())]
-                   ? 1
-                   : 0;
-      }
+    for (const auto& [priority, satisfied] : best.value.satisfied_by_priority) {
+      met += satisfied;
     }
     seen["some met, some not"] += met > 0 && met < roots ? 1 : 0;
     seen["tie"] += best.flag_vectors > 1 ? 1 : 0;
