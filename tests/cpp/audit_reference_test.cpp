@@ -293,9 +293,12 @@ constexpr std::size_t kLargestEnumeration = std::size_t{1} << 16;
 
 TEST(AuditReference, SolverMatchesBruteForceOnGeneratedCases) {
   Shapes shapes;
+  // A few failing instances say enough; the rest would bury them.
+  const auto failures = [] {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+  };
   int compared = 0;
-  int failures = 0;
-  for (std::uint32_t seed = 1; compared < 3000 && failures < 10; ++seed) {
+  for (std::uint32_t seed = 1; compared < 3000 && failures() < 30; ++seed) {
     const GeneratedCase generated = generated_case(seed);
     if (reference::evaluation_count(generated.model) > kLargestEnumeration) {
       continue;
@@ -313,16 +316,11 @@ TEST(AuditReference, SolverMatchesBruteForceOnGeneratedCases) {
       result = audit::run_audit(generated.document, generated.record, {.share = generated.share});
     } catch (const std::exception& fault) {
       ADD_FAILURE() << "run_audit threw: " << fault.what();
-      ++failures;
       continue;
     }
     const auto own = reference::own_sets(result.evaluation.own_units);
     const auto judged = reference::judge(generated.model, own, generated.share);
     const auto evaluated = audit::evaluate(result.instance, result.evaluation, generated.share);
-    const bool agrees =
-        judged.has_value() && evaluated.has_value() && *judged == result.value &&
-        *evaluated == result.value && result.value == best->value && result.optimal &&
-        reference::in_decision_order(generated.model, result.evaluation.satisfied) == best->flags;
     EXPECT_TRUE(judged.has_value()) << "the answer breaks a rule";
     EXPECT_TRUE(evaluated.has_value()) << "evaluate() rejects the answer";
     if (judged) {
@@ -336,7 +334,6 @@ TEST(AuditReference, SolverMatchesBruteForceOnGeneratedCases) {
     EXPECT_TRUE(result.optimal);
     EXPECT_EQ(reference::in_decision_order(generated.model, result.evaluation.satisfied),
               best->flags);
-    failures += agrees ? 0 : 1;
   }
   EXPECT_EQ(compared, 3000);
 
