@@ -108,6 +108,9 @@ const std::string kArtCap =
     "SELECT 2 FROM [TAG(\"Elective\"), SELECT 0-1 FROM [SELECT 2 FROM [ART 1010, ART 1020]]]"
     " : \"Electives, at most one art\";";
 
+const std::string kOneFromY =
+    "SELECT 3 FROM [SELECT 0-2 FROM TAG(\"X\"), SELECT 1 FROM TAG(\"Y\")] : \"Three, one Y\";";
+
 std::vector<SolverCase> solver_cases() {
   const std::vector<std::string> env = {"ENVS Elective"};
   return {
@@ -137,6 +140,12 @@ std::vector<SolverCase> solver_cases() {
        {{0, 0}, {1, 1}, {2, 1}},
        {{0, {}}, {1, {0}}, {2, {1}}},
        2},
+      {"both sequences done: the first counts",
+       kLanguage,
+       make_record({{"SPAN 2010"}, {"SPAN 2020"}, {"FREN 2010"}, {"FREN 2020"}}),
+       {true, true, false},
+       {{0, 1}, {1, 2}},
+       {{0, {}}, {1, {0, 1}}}},
       // The requirement has room for one: the first sequence, and the
       // placement would be a second unit.
       {"both sequences and the placement",
@@ -270,6 +279,20 @@ std::vector<SolverCase> solver_cases() {
        make_record({{"ART 1010"}, {"ART 1020"}, {"MUS 1010", {"Elective"}}}),
        {true},
        {{0, 2}}},
+      // Three courses, at most two of them X and at least one Y: a cap and a
+      // group together.
+      {"n courses of which one from Y",
+       kOneFromY,
+       make_record(
+           {{"ART 1010", {"X"}}, {"ART 1020", {"X"}}, {"ART 1030", {"X"}}, {"HIST 1010", {"Y"}}}),
+       {true, true},
+       {{0, 3}, {1, 1}},
+       {{1, {3}}}},
+      {"n courses, none from Y",
+       kOneFromY,
+       make_record({{"ART 1010", {"X"}}, {"ART 1020", {"X"}}, {"ART 1030", {"X"}}}),
+       {false, false},
+       {{0, 2}, {1, 0}}},
       {"the higher priority wins over two lower ones",
        R"(
 SELECT 1 FROM PHIL 1010 : "B" : 1;
