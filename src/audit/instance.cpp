@@ -19,21 +19,9 @@ std::pair<std::uint16_t, std::uint16_t> lower_and_upper(const Quantity& quantity
   return {many.from, many.to};
 }
 
-// Every leaf at any depth of a query, without recursion: a LIMIT and a cap
-// read their nested queries for their leaves only.
+// A LIMIT and a cap read their nested queries for their leaves only.
 std::vector<ItemId> leaves_matching(const QORQuery& query, ItemMatcher& matcher) {
-  std::vector<const QORQuery*> pending{&query};
-  while (!pending.empty()) {
-    const QORQuery* current = pending.back();
-    pending.pop_back();
-    for (const Selector& selector : current->selector) {
-      if (const auto* nested = std::get_if<QORQuery>(&selector.value)) {
-        pending.push_back(nested);
-      } else {
-        matcher.add_leaf(selector);
-      }
-    }
-  }
+  for_each_leaf(query, [&](const Selector& leaf) { matcher.add_leaf(leaf); });
   return matcher.take_gathered();
 }
 
@@ -94,7 +82,7 @@ void add_select_nodes(const QORQuery& top, std::size_t requirement, ItemMatcher&
 }  // namespace
 
 AuditInstance build_instance(const QORQueryFile& document, const StudentRecord& record) {
-  ItemMatcher matcher(record);
+  ItemMatcher matcher(record, document);
   AuditInstance instance;
   instance.course_count = record.courses.size();
   instance.item_count = record.courses.size() + record.placements.size();

@@ -46,7 +46,8 @@ std::size_t ItemMatcher::PairHash::operator()(
                   (first >> 2));
 }
 
-ItemMatcher::ItemMatcher(const StudentRecord& record) : record_(record) {
+ItemMatcher::ItemMatcher(const StudentRecord& record, const QORQueryFile& document)
+    : record_(record) {
   const std::size_t course_count = record.courses.size();
   courses_in_order_.resize(course_count);
   for (std::size_t i = 0; i < course_count; ++i) {
@@ -80,14 +81,21 @@ ItemMatcher::ItemMatcher(const StudentRecord& record) : record_(record) {
       }
     }
   }
-  next_placement_.assign(record.placements.size(), kNoItem);
-  for (std::size_t j = 0; j < record.placements.size(); ++j) {
-    const auto item = static_cast<ItemId>(course_count + j);
-    const auto [found, added] =
-        first_placement_.try_emplace(std::string_view(record.placements[j].name), item);
-    if (!added) {
-      next_placement_[j] = found->second;
-      found->second = item;
+  for (const QORRequirement& requirement : document.requirements) {
+    for_each_leaf(requirement.query, [&](const Selector& leaf) {
+      if (const auto* placement = std::get_if<Placement>(&leaf.value)) {
+        first_placement_.try_emplace(placement->name.view(), kNoItem);
+      }
+    });
+  }
+  if (!first_placement_.empty()) {
+    next_placement_.assign(record.placements.size(), kNoItem);
+    for (std::size_t j = 0; j < record.placements.size(); ++j) {
+      const auto found = first_placement_.find(std::string_view(record.placements[j].name));
+      if (found != first_placement_.end()) {
+        next_placement_[j] = found->second;
+        found->second = static_cast<ItemId>(course_count + j);
+      }
     }
   }
   mark_.assign(course_count + record.placements.size(), 0);

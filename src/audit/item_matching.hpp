@@ -13,16 +13,38 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "audit/audit.hpp"
 
 namespace zavuro::audit {
 
+// Calls `visit` with every leaf at any depth of `query`, without recursion:
+// nesting may be as deep as the builders allow.
+template <typename Visit>
+void for_each_leaf(const QORQuery& query, Visit&& visit) {
+  std::vector<const QORQuery*> pending{&query};
+  while (!pending.empty()) {
+    const QORQuery* current = pending.back();
+    pending.pop_back();
+    for (const Selector& selector : current->selector) {
+      if (const auto* nested = std::get_if<QORQuery>(&selector.value)) {
+        pending.push_back(nested);
+      } else {
+        visit(selector);
+      }
+    }
+  }
+}
+
 class ItemMatcher {
  public:
-  // `record` must outlive the matcher: the indexes refer to its texts.
-  explicit ItemMatcher(const StudentRecord& record);
+  // `record` and `document` must outlive the matcher: the indexes refer to
+  // their texts. Leaves may come from `document` only, as far as placements
+  // go: placements are indexed under the names its leaves use, so that a
+  // large record costs one lookup per placement.
+  ItemMatcher(const StudentRecord& record, const QORQueryFile& document);
 
   // Adds the items `leaf` chooses to the current gathering. `leaf` is not a
   // nested query.
@@ -75,8 +97,8 @@ class ItemMatcher {
   ListIndex by_dist_;
   CodedListIndex by_major_tag_;   // (code, tag)
   CodedListIndex by_major_dist_;  // (code, dist)
-  // Placements by name: the first of each name, and per placement the next
-  // one of its name (or none).
+  // Placements by the names the document uses: the first of each name (or
+  // none), and per placement the next one of its name (or none).
   std::unordered_map<std::string_view, ItemId> first_placement_;
   std::vector<ItemId> next_placement_;
 

@@ -435,7 +435,8 @@ TEST(AuditGathering, EqualLeavesCostTheirNumberInHeapNotTheirMatches) {
 TEST(AuditGathering, EachItemIsReadOncePerListHoweverManyLeavesChooseIt) {
   const std::size_t kCourses = 10'000;
   const StudentRecord record = courses_of_twenty_departments(kCourses);
-  ItemMatcher matcher(record);
+  const QORQueryFile no_placements;
+  ItemMatcher matcher(record, no_placements);
   const Selector everything(Range{Class{"A&S", 0, false}, Class{"ZOOL", 9999, false}});
   const Selector tagged(Tag{"Elective"});
   const Selector tagged_in_range(
@@ -459,11 +460,20 @@ TEST(AuditGathering, SmallGatheringsOverALargeRecordCostTheirOwnItems) {
     record.placements.push_back({"P" + std::to_string(j), j});
   }
   record.placement_entries = record.placements.size();
-  ItemMatcher matcher(record);
   const std::size_t kGatherings = 5'000;
+  // Gathering g: the g-th placement and course of this requirement.
+  QORQueryFile document;
+  std::vector<Selector> leaves;
   for (std::size_t g = 0; g < kGatherings; ++g) {
-    matcher.add_leaf(Selector(Placement{"P" + std::to_string(g * 40)}));
-    matcher.add_leaf(Selector(Class{"MATH", static_cast<std::uint16_t>(1000 + g % 50), false}));
+    leaves.push_back(Selector(Placement{"P" + std::to_string(g * 40)}));
+    leaves.push_back(Selector(Class{"MATH", static_cast<std::uint16_t>(1000 + g % 50), false}));
+  }
+  document.requirements.emplace_back();
+  document.requirements[0].query.selector = leaves;
+  ItemMatcher matcher(record, document);
+  for (std::size_t g = 0; g < kGatherings; ++g) {
+    matcher.add_leaf(leaves[2 * g]);
+    matcher.add_leaf(leaves[2 * g + 1]);
     const std::vector<ItemId> items = matcher.take_gathered();
     ASSERT_EQ(items.size(), 2u);
     ASSERT_EQ(items[1], 1'000 + g * 40);
