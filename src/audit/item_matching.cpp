@@ -37,6 +37,16 @@ std::uint32_t list_of(Index& index, const Key& key,
   return found->second;
 }
 
+// A course reference as one number: its department's bytes, number and lab
+// flag, so that equal references are equal numbers.
+std::uint64_t class_key(const Class& course) {
+  std::uint64_t key = 0;
+  for (const char byte : course.department_id.view()) {
+    key = (key << 8) | static_cast<unsigned char>(byte);
+  }
+  return (key << 24) | (std::uint64_t{course.course_number} << 8) | (course.lab ? 1U : 0U);
+}
+
 }  // namespace
 
 std::size_t ItemMatcher::PairHash::operator()(
@@ -99,10 +109,11 @@ ItemMatcher::ItemMatcher(const StudentRecord& record, const QORQueryFile& docume
     }
   }
   mark_.assign(course_count + record.placements.size(), 0);
+  searches_.resize(kSearchesKept);
 }
 
-std::pair<std::uint32_t, std::uint32_t> ItemMatcher::range_positions(const Class& from,
-                                                                     const Class& to) const {
+std::pair<std::uint32_t, std::uint32_t> ItemMatcher::search_range(const Class& from,
+                                                                  const Class& to) const {
   const Class* low = &from;
   const Class* high = &to;
   if (course_before(high->department_id, high->course_number, low->department_id,
@@ -123,7 +134,7 @@ std::pair<std::uint32_t, std::uint32_t> ItemMatcher::range_positions(const Class
           static_cast<std::uint32_t>(last - courses_in_order_.begin())};
 }
 
-std::pair<std::uint32_t, std::uint32_t> ItemMatcher::class_positions(const Class& course) const {
+std::pair<std::uint32_t, std::uint32_t> ItemMatcher::search_class(const Class& course) const {
   const auto& courses = record_.courses;
   const std::string_view department = course.department_id;
   const auto key = std::tie(department, course.course_number, course.lab);
@@ -139,8 +150,35 @@ std::pair<std::uint32_t, std::uint32_t> ItemMatcher::class_positions(const Class
           static_cast<std::uint32_t>(last - courses_in_order_.begin())};
 }
 
+template <typename Search>
+std::pair<std::uint32_t, std::uint32_t> ItemMatcher::remembered(const Class& from, const Class& to,
+                                                                bool one_course, Search&& search) {
+  const std::uint64_t from_key = class_key(from);
+  const std::uint64_t to_key = class_key(to) | (one_course ? std::uint64_t{1} << 63 : 0);
+  std::uint64_t hash = (from_key ^ (to_key * 0x9e3779b97f4a7c15ULL)) * 0xff51afd7ed558ccdULL;
+  hash ^= hash >> 32;
+  SearchedPositions& kept = searches_[hash % kSearchesKept];
+  if (!kept.known || kept.from != from_key || kept.to != to_key) {
+    const auto [first, last] = search();
+    kept = {from_key, to_key, true, first, last};
+  }
+  return {kept.first, kept.last};
+}
+
+std::pair<std::uint32_t, std::uint32_t> ItemMatcher::range_positions(const Class& from,
+                                                                     const Class& to) {
+  return remembered(from, to, false, [&] { return search_range(from, to); });
+}
+
+std::pair<std::uint32_t, std::uint32_t> ItemMatcher::class_positions(const Class& course) {
+  return remembered(course, course, true, [&] { return search_class(course); });
+}
+
 void ItemMatcher::add_run(std::uint32_t list, std::pair<std::uint32_t, std::uint32_t> positions) {
-  if (positions.first < positions.second) {
+  const bool repeats_the_last = !runs_.empty() && runs_.back().list == list &&
+                                runs_.back().first == positions.first &&
+                                runs_.back().last == positions.second;
+  if (positions.first < positions.second && !repeats_the_last) {
     runs_.push_back({list, positions.first, positions.second});
   }
 }

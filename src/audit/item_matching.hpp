@@ -84,9 +84,26 @@ class ItemMatcher {
   void add_item(ItemId item);
 
   // Positions in the course order of the courses from `from` to `to` (by
-  // department bytewise and number, either way round), and of one course.
-  std::pair<std::uint32_t, std::uint32_t> range_positions(const Class& from, const Class& to) const;
-  std::pair<std::uint32_t, std::uint32_t> class_positions(const Class& course) const;
+  // department bytewise and number, either way round), and of one course;
+  // remembered, so that a leaf written many times costs one search.
+  std::pair<std::uint32_t, std::uint32_t> range_positions(const Class& from, const Class& to);
+  std::pair<std::uint32_t, std::uint32_t> class_positions(const Class& course);
+  std::pair<std::uint32_t, std::uint32_t> search_range(const Class& from, const Class& to) const;
+  std::pair<std::uint32_t, std::uint32_t> search_class(const Class& course) const;
+
+  // A search's ends as numbers, the second with its top bit set when they
+  // name one course (CLASS) rather than a range.
+  struct SearchedPositions {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    bool known = false;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+  };
+  static constexpr std::size_t kSearchesKept = 256;
+  template <typename Search>
+  std::pair<std::uint32_t, std::uint32_t> remembered(const Class& from, const Class& to,
+                                                     bool one_course, Search&& search);
 
   const StudentRecord& record_;
   // Courses ordered by (department bytewise, number, lab, item).
@@ -101,6 +118,8 @@ class ItemMatcher {
   // none), and per placement the next one of its name (or none).
   std::unordered_map<std::string_view, ItemId> first_placement_;
   std::vector<ItemId> next_placement_;
+
+  std::vector<SearchedPositions> searches_;  // kSearchesKept, by a hash of their ends
 
   // The current gathering: its runs, and the items added so far, each once
   // (an item is in it when its mark is the gathering's epoch).

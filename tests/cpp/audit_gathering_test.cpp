@@ -289,8 +289,12 @@ Selector random_leaf(std::mt19937& random) {
       return Selector(Dist{value});
     case 5:
       return Selector(DistCode{value, code});
-    case 6:
-      return Selector(Range{random_class(random), random_class(random)});
+    case 6: {
+      // Often a range of one course, which CLASS names too, with or without
+      // its lab.
+      const Class from = random_class(random);
+      return Selector(Range{from, chance(random, 0.3) ? from : random_class(random)});
+    }
     case 7:
       return Selector(RangeDist{random_class(random), random_class(random), value});
     default:
@@ -374,6 +378,54 @@ TEST(AuditGathering, EverySetIsTheItemsMatchingItsLeavesByDefinition) {
     if (HasFailure()) {
       return;
     }
+  }
+}
+
+RecordCourse course_of(const char* department, std::uint16_t number, bool lab) {
+  RecordCourse course;
+  course.department = department;
+  course.number = number;
+  course.lab = lab;
+  return course;
+}
+
+QORRequirement one_of(Selector leaf) {
+  QORRequirement requirement;
+  requirement.query.quantity = Quantity{Single{1}};
+  requirement.query.selector.push_back(std::move(leaf));
+  return requirement;
+}
+
+// Leaves that search the same ends of the course order, one after the other
+// in one instance, each with its own items.
+TEST(AuditGathering, SearchesOfTheSameEndsKeepTheirOwnItems) {
+  StudentRecord record;
+  record.courses = {course_of("MATH", 1000, false), course_of("MATH", 1000, true),
+                    course_of("MATH", 1001, false), course_of("MAT", 1000, false)};
+  const Class math{"MATH", 1000, false};
+  const Class math_lab{"MATH", 1000, true};
+  const Class next{"MATH", 1001, false};
+  const struct {
+    Selector leaf;
+    std::vector<ItemId> items;
+  } cases[] = {
+      {Selector(math), {0}},
+      {Selector(Range{math, math}), {0, 1}},
+      {Selector(math_lab), {1}},
+      {Selector(Range{math_lab, math_lab}), {0, 1}},
+      {Selector(Range{math, next}), {0, 1, 2}},
+      {Selector(Range{next, math}), {0, 1, 2}},
+      {Selector(math), {0}},
+      {Selector(Class{"MAT", 1000, false}), {3}},
+  };
+  QORQueryFile document;
+  for (const auto& one : cases) {
+    document.requirements.push_back(one_of(one.leaf));
+  }
+  const AuditInstance instance = build_instance(document, record);
+  ASSERT_EQ(instance.nodes.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(instance.nodes[i].candidates, cases[i].items) << "case " << i;
   }
 }
 
