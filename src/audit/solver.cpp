@@ -1,40 +1,44 @@
 #include <algorithm>
 #include <compare>
 #include <functional>
-#include <cstdint>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <vector>
 
 #include "audit/audit.hpp"
 #include "audit/audit_parts.hpp"
-#include "audit/limit_choices.hpp"
+#include "audit/item_bounds.hpp"
 #include "audit/part_flow.hpp"
+#include "audit/part_shape.hpp"
 #include "base/internal_fault.hpp"
+#include "base/stable_sort.hpp"
 
 namespace zavuro::audit {
 
 namespace {
 
-// Work is counted in arcs looked at by the flow computations; a step of the
-// budget is this many of them, and a LIMIT choice passed over costs a step.
+// Work is counted in arcs made and looked at by the flow computations, nodes
+// looked at between them, and elements looked at in choosing items; a step
+// of the budget is this many of them.
 constexpr std::uint64_t kWorkPerStep = 32;
 
 // A part's share of the value: satisfied SELECTs per priority tier (indexed
-// like AuditValue::satisfied_by_priority), progress, extra.
+// like AuditValue::satisfied_by_priority), progress, group progress, extra.
 struct PartValue {
   std::vector<std::size_t> tiers;
   std::size_t progress = 0;
+  std::size_t group_progress = 0;
   std::size_t extra = 0;
 
   auto operator<=>(const PartValue&) const = default;
 };
 
 struct PartOutcome {
-  PartAssignment assignment;
+  std::vector<std::pair<LocalIndex, LocalIndex>> units;  // (node, item)
   PartValue value;
   std::vector<bool> satisfied;  // per decision position; true sorts first below
-  std::vector<bool> allowed;    // the item choice it was found under
+  ItemChoice choice;            // the item choice it was found under
 };
 
 // Membership vectors compared with members first: true before false.
@@ -53,76 +57,148 @@ class PartSearch {
              const std::vector<std::size_t>& tier_of_requirement, std::size_t tier_count,
              std::uint64_t work_budget, std::uint64_t& work)
       : instance_(instance),
-        part_(part),
         share_(share),
         tier_of_requirement_(tier_of_requirement),
         tier_count_(tier_count),
         work_budget_(work_budget),
         work_(work),
-        limits_(arrange_limits(instance, part, share)) {
-    position_of_root_.assign(part.nodes.size(), SIZE_MAX);
-    for (std::size_t k = 0; k < part.requirements.size(); ++k) {
-      position_of_root_[local(instance.requirement_root[part.requirements[k]])] = k;
+        shape_(shape_part(instance, part)),
+        bounds_(arrange_bounds(instance, part, shape_, share)),
+        decisions_(shape_.nodes.size(), Decision::Open) {
+    group_lowers_.assign(shape_.decision_order.size(), 0);
+    std::size_t root_position = 0;
+    for (std::size_t k = 0; k < shape_.decision_order.size(); ++k) {
+      if (is_root(k)) {
+        roots_by_tier_and_lower_.push_back(k);
+        root_position = k;
+      } else {
+        group_lowers_[root_position] += root_at(k).lower;
+      }
     }
+    zavuro::stable_sort(roots_by_tier_and_lower_.begin(), roots_by_tier_and_lower_.end(),
+                        [&](std::size_t a, std::size_t b) {
+                          const SelectNode& x = root_at(a);
+                          const SelectNode& y = root_at(b);
+                          return std::pair(tier_of_requirement_[x.requirement], x.lower) <
+                                 std::pair(tier_of_requirement_[y.requirement], y.lower);
+                        });
   }
 
   // Returns whether the search finished within the budget.
   bool run() {
-    const bool finished = for_each_item_choice(
-        instance_, limits_, [&](const std::vector<bool>& allowed) { return search(allowed); },
-        [&] {
-          work_ += kWorkPerStep;
+    std::vector<std::size_t> order(bounds_.choice_elements.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::optional<PartValue> unchosen_bound;
+    if (!order.empty()) {
+      guide_choices(order, unchosen_bound);
+    }
+    bool stopped = false;
+    for_each_item_choice(
+        bounds_, order,
+        [&](const ItemChoice& choice) {
+          if (!search(choice)) {
+            stopped = true;
+            return false;
+          }
+          // Done when no choice can do better than the best found, nor as
+          // well with an earlier satisfied set.
+          const auto& satisfied = best_->satisfied;
+          return !unchosen_bound || *unchosen_bound > best_->value ||
+                 (*unchosen_bound == best_->value &&
+                  std::find(satisfied.begin(), satisfied.end(), false) != satisfied.end());
+        },
+        [&](std::uint64_t work) {
+          work_ += work;
+          stopped = stopped || out_of_budget();
           return !out_of_budget();
         });
     settle();
-    return finished;
+    return !stopped;
   }
 
+  // With bounds kept by choosing items, the flow that keeps none of them,
+  // everything open, says which elements are worth taking first, and bounds
+  // what any choice can reach.
+  void guide_choices(std::vector<std::size_t>& order, std::optional<PartValue>& bound) {
+    std::fill(decisions_.begin(), decisions_.end(), Decision::Open);
+    const ItemChoice everything(bounds_.choice_elements.size(), true);
+    auto flow = solve(everything);
+    if (!flow) {
+      throw InternalFault("audit: a part with nothing decided has no flow");
+    }
+    std::vector<bool> item_used(shape_.items.size(), false);
+    std::vector<std::pair<LocalIndex, LocalIndex>> node_units = flow->units;
+    std::sort(node_units.begin(), node_units.end());
+    for (const auto& [node, item] : flow->units) {
+      item_used[item] = true;
+    }
+    const auto used = [&](std::size_t e) {
+      const auto [scope, item] = bounds_.choice_elements[e];
+      return scope == kPartWide
+                 ? item_used[item]
+                 : std::binary_search(node_units.begin(), node_units.end(), std::pair(scope, item));
+    };
+    zavuro::stable_sort(order.begin(), order.end(),
+                        [&](std::size_t a, std::size_t b) { return used(a) && !used(b); });
+    possible_.assign(shape_.decision_order.size(), true);
+    const Frame top{0, flow->progress, flow->group_progress, flow->extra};
+    bound = bound_of(top);
+  }
+
+  const PartShape& shape() const { return shape_; }
   const PartOutcome& best() const { return *best_; }
 
  private:
   bool out_of_budget() const { return work_ >= work_budget_; }
-
-  // A node's index in part.nodes (ascending).
-  std::size_t local(NodeId node) const {
-    return static_cast<std::size_t>(std::lower_bound(part_.nodes.begin(), part_.nodes.end(), node) -
-                                    part_.nodes.begin());
+  // A node's decision while the search has not reached it.
+  Decision resting(std::size_t position) const {
+    return possible_[position] ? Decision::Open : Decision::Unsatisfied;
+  }
+  const SelectNode& root_at(std::size_t position) const {
+    return instance_.nodes[shape_.nodes[shape_.decision_order[position]]];
+  }
+  bool is_root(std::size_t position) const {
+    return shape_.parent[shape_.decision_order[position]] == kNoLocal;
   }
 
-  std::optional<PartAssignment> solve(const std::vector<bool>& required,
-                                      const std::vector<bool>& allowed) {
-    return solve_part_flow(instance_, part_, limits_, required, allowed, share_, work_);
+  std::optional<PartFlow> solve(const ItemChoice& choice) {
+    return solve_part_flow(instance_, shape_, bounds_, decisions_, choice, share_, work_);
   }
 
-  PartOutcome outcome_of(PartAssignment assignment, const std::vector<bool>& allowed) const {
-    const std::size_t n = part_.nodes.size();
+  // The evaluation a flow's units make, its counts recomputed from them: open
+  // groups hold no units, so it keeps every rule, whatever was relaxed.
+  PartOutcome outcome_of(PartFlow flow, const ItemChoice& choice) const {
+    const std::size_t n = shape_.nodes.size();
+    work_ += n + flow.units.size();
     std::vector<std::size_t> count(n, 0);
-    std::vector<bool> satisfied(n, true);
-    for (const auto& [node, item] : assignment.units) {
-      ++count[local(node)];
+    std::vector<bool> satisfied(n, false);
+    for (const auto& [node, item] : flow.units) {
+      ++count[node];
     }
     PartOutcome outcome;
     outcome.value.tiers.assign(tier_count_, 0);
-    outcome.satisfied.assign(part_.requirements.size(), false);
-    for (std::size_t k = n; k-- > 0;) {
-      const SelectNode& node = instance_.nodes[part_.nodes[k]];
-      satisfied[k] = satisfied[k] && count[k] >= node.lower;
-      if (node.parent != kNoNode) {
-        const std::size_t parent = local(node.parent);
-        count[parent] += count[k];
-        satisfied[parent] = satisfied[parent] && satisfied[k];
-      } else {
-        const std::size_t position = position_of_root_[k];
-        outcome.satisfied[position] = satisfied[k];
-        outcome.value.tiers[tier_of_requirement_[part_.requirements[position]]] +=
-            satisfied[k] ? 1 : 0;
-        const std::size_t progress = std::min<std::size_t>(count[k], node.lower);
-        outcome.value.progress += progress;
-        outcome.value.extra += count[k] - progress;
+    outcome.satisfied.assign(n, false);
+    for (std::size_t v = n; v-- > 0;) {
+      const SelectNode& node = instance_.nodes[shape_.nodes[v]];
+      satisfied[v] = count[v] >= node.lower;
+      outcome.satisfied[shape_.position[v]] = satisfied[v];
+      if (shape_.parent[v] != kNoLocal) {
+        count[shape_.parent[v]] += satisfied[v] ? 1 : 0;
+        continue;
+      }
+      outcome.value.tiers[tier_of_requirement_[node.requirement]] += satisfied[v] ? 1 : 0;
+      const std::size_t progress = std::min<std::size_t>(count[v], node.lower);
+      outcome.value.progress += progress;
+      outcome.value.extra += count[v] - progress;
+    }
+    for (std::size_t v = 0; v < n; ++v) {
+      if (shape_.parent[v] != kNoLocal && !satisfied[shape_.root[v]]) {
+        outcome.value.group_progress +=
+            std::min<std::size_t>(count[v], instance_.nodes[shape_.nodes[v]].lower);
       }
     }
-    outcome.assignment = std::move(assignment);
-    outcome.allowed = allowed;
+    outcome.units = std::move(flow.units);
+    outcome.choice = choice;
     return outcome;
   }
 
@@ -137,70 +213,137 @@ class PartSearch {
 
   struct Frame {
     std::size_t position;  // the decision this frame makes
-    std::size_t progress;  // what the flow for the frame's required set reached
+    // What the relaxed flow for the decisions above it reached.
+    std::size_t progress;
+    std::size_t group_progress;
     std::size_t extra;
-    std::uint8_t stage = 0;  // 0: try required, 1: try not required, 2: done
+    std::uint8_t stage = 0;  // 0: try satisfied, 1: try unsatisfied, 2: done
   };
 
-  // The most a subtree can reach: every decision still open taken as
-  // satisfied (unless that cannot be alone), progress and extra as the
-  // frame's own flow, which has fewer requirements than any below it.
-  bool worth_exploring(const Frame& frame, const std::vector<bool>& required) const {
-    PartValue bound;
-    bound.tiers.assign(tier_count_, 0);
-    std::vector<bool> most(part_.requirements.size(), false);
-    for (std::size_t k = 0; k < part_.requirements.size(); ++k) {
-      most[k] = k < frame.position ? required[k] : possible_[k];
-      bound.tiers[tier_of_requirement_[part_.requirements[k]]] += most[k] ? 1 : 0;
-    }
-    bound.progress = frame.progress;
-    bound.extra = frame.extra;
+  Frame frame_below(std::size_t position, const PartFlow& flow) const {
+    return {position + 1, flow.progress, flow.group_progress, flow.extra};
+  }
+
+  // The most a subtree can reach, and the earliest satisfied set it could
+  // have. A satisfied root brings exactly its lower into progress, so the open
+  // roots that can be satisfied together are at most those whose lowers fit
+  // in what the frame's relaxed flow reaches beyond the roots decided
+  // satisfied: counted tier by tier, the smallest lowers first, each tier
+  // with what the most of the tiers above it would leave. Progress, group
+  // progress and extra are the relaxed flow's.
+  PartValue bound_of(const Frame& frame) const {
+    std::vector<bool> most;
+    return bound_and_most(frame, most);
+  }
+
+  bool worth_exploring(const Frame& frame) const {
+    std::vector<bool> most;
+    const PartValue bound = bound_and_most(frame, most);
     return bound > best_->value || (bound == best_->value && set_before(most, best_->satisfied));
   }
 
-  // Branch and bound over which top-level SELECTs must be satisfied, in
-  // decision order, "required" before "not required".
-  bool search(const std::vector<bool>& allowed) {
-    const std::size_t k_total = part_.requirements.size();
-    std::vector<bool> required(k_total, false);
-    // The first choice always gets its flow with nothing required, so that
+  PartValue bound_and_most(const Frame& frame, std::vector<bool>& most) const {
+    const std::size_t total = shape_.decision_order.size();
+    work_ += total;
+    PartValue bound;
+    bound.tiers.assign(tier_count_, 0);
+    most.assign(total, false);
+    std::size_t room = frame.progress;
+    for (std::size_t k = 0; k < total; ++k) {
+      most[k] = k < frame.position ? decisions_[shape_.decision_order[k]] == Decision::Satisfied
+                                   : possible_[k];
+      if (k < frame.position && most[k] && is_root(k)) {
+        const SelectNode& root = root_at(k);
+        ++bound.tiers[tier_of_requirement_[root.requirement]];
+        room -= std::min<std::size_t>(room, root.lower);
+      }
+    }
+    // When some are left out, any open tree may be unsatisfied at the bound's
+    // tiers: its groups' progress counts, as much as it could be.
+    bool left_out = false;
+    std::size_t open_groups = 0;
+    for (const std::size_t k : roots_by_tier_and_lower_) {
+      const SelectNode& root = root_at(k);
+      if (k >= frame.position && possible_[k]) {
+        open_groups += group_lowers_[k];
+        if (root.lower <= room) {
+          ++bound.tiers[tier_of_requirement_[root.requirement]];
+          room -= root.lower;
+        } else {
+          left_out = true;
+        }
+      }
+    }
+    const std::size_t unknown_groups = left_out ? open_groups : 0;
+    bound.progress = frame.progress;
+    bound.group_progress = frame.group_progress + unknown_groups;
+    bound.extra = unknown_groups > 0 ? SIZE_MAX : frame.extra;
+    return bound;
+  }
+
+  // Branch and bound over the nodes in decision order, "satisfied" before
+  // "unsatisfied".
+  bool search(const ItemChoice& choice) {
+    const std::size_t total = shape_.decision_order.size();
+    std::fill(decisions_.begin(), decisions_.end(), Decision::Open);
+    // The first choice always gets its flow with everything open, so that
     // there is an answer whatever the budget.
     if (best_ && out_of_budget()) {
       return false;
     }
-    const auto start = solve(required, allowed);
+    auto start = solve(choice);
     if (!start) {
-      throw InternalFault("audit: a part without requirements has no flow");
+      throw InternalFault("audit: a part with nothing decided has no flow");
     }
-    PartOutcome start_outcome = outcome_of(*start, allowed);
-    const std::size_t start_progress = start_outcome.value.progress;
-    const std::size_t start_extra = start_outcome.value.extra;
-    // Requirements that cannot be satisfied even alone are never tried; those
-    // the first flow satisfies can.
+    const Frame first{0, start->progress, start->group_progress, start->extra};
+    PartOutcome start_outcome = outcome_of(std::move(*start), choice);
+    // Nodes that cannot be satisfied even alone are never tried; roots the
+    // first flow satisfies can.
     possible_ = start_outcome.satisfied;
     consider(std::move(start_outcome));
-    for (std::size_t k = 0; k < k_total; ++k) {
+    for (std::size_t k = 0; k < total; ++k) {
       if (possible_[k]) {
         continue;
       }
       if (out_of_budget()) {
         return false;
       }
-      required[k] = true;
-      possible_[k] = solve(required, allowed).has_value();
-      required[k] = false;
+      Decision& decision = decisions_[shape_.decision_order[k]];
+      decision = Decision::Satisfied;
+      possible_[k] = solve(choice).has_value();
+      decision = Decision::Open;
     }
-    std::vector<Frame> stack{{0, start_progress, start_extra}};
+    // What cannot be satisfied is unsatisfied from here on, so that the
+    // bounds count its group progress.
+    bool any_impossible = false;
+    for (std::size_t k = 0; k < total; ++k) {
+      decisions_[shape_.decision_order[k]] = resting(k);
+      any_impossible = any_impossible || !possible_[k];
+    }
+    Frame top = first;
+    if (any_impossible) {
+      if (out_of_budget()) {
+        return false;
+      }
+      auto flow = solve(choice);
+      if (!flow) {
+        throw InternalFault("audit: a part with only what cannot be met decided has no flow");
+      }
+      top = {0, flow->progress, flow->group_progress, flow->extra};
+      consider(outcome_of(std::move(*flow), choice));
+    }
+    std::vector<Frame> stack{top};
     while (!stack.empty()) {
       Frame& frame = stack.back();
-      if (frame.position == k_total || frame.stage == 2 || !worth_exploring(frame, required)) {
-        if (frame.position < k_total) {
-          required[frame.position] = false;
+      if (frame.position == total || frame.stage == 2 || !worth_exploring(frame)) {
+        if (frame.position < total) {
+          decisions_[shape_.decision_order[frame.position]] = resting(frame.position);
         }
         stack.pop_back();
         continue;
       }
       const std::size_t position = frame.position;
+      Decision& decision = decisions_[shape_.decision_order[position]];
       if (frame.stage == 0) {
         frame.stage = 1;
         if (!possible_[position]) {
@@ -209,35 +352,51 @@ class PartSearch {
         if (out_of_budget()) {
           return false;
         }
-        required[position] = true;
-        auto assignment = solve(required, allowed);
-        if (!assignment) {
-          required[position] = false;
+        decision = Decision::Satisfied;
+        auto flow = solve(choice);
+        if (!flow) {
+          decision = resting(position);
           continue;
         }
-        PartOutcome found = outcome_of(std::move(*assignment), allowed);
-        const Frame below{position + 1, found.value.progress, found.value.extra};
-        consider(std::move(found));
+        const Frame below = frame_below(position, *flow);
+        consider(outcome_of(std::move(*flow), choice));
         stack.push_back(below);
         continue;
       }
       frame.stage = 2;
-      required[position] = false;
-      const Frame below{position + 1, frame.progress, frame.extra};
+      decision = Decision::Unsatisfied;
+      if (!possible_[position]) {
+        // Already decided so: the same flow.
+        stack.push_back({position + 1, frame.progress, frame.group_progress, frame.extra});
+        continue;
+      }
+      if (out_of_budget()) {
+        return false;
+      }
+      auto flow = solve(choice);
+      if (!flow) {
+        continue;
+      }
+      const Frame below = frame_below(position, *flow);
+      consider(outcome_of(std::move(*flow), choice));
       stack.push_back(below);
     }
     return true;
   }
 
   // The answer's own assignment: the flow with exactly the best satisfied
-  // set required, under the item choice it was found with.
+  // set decided, under the item choice it was found with.
   void settle() {
     const PartOutcome& found = *best_;
-    auto assignment = solve(found.satisfied, found.allowed);
-    if (!assignment) {
+    for (std::size_t k = 0; k < found.satisfied.size(); ++k) {
+      decisions_[shape_.decision_order[k]] =
+          found.satisfied[k] ? Decision::Satisfied : Decision::Unsatisfied;
+    }
+    auto flow = solve(found.choice);
+    if (!flow) {
       throw InternalFault("audit: the best satisfied set has no flow");
     }
-    PartOutcome settled = outcome_of(std::move(*assignment), found.allowed);
+    PartOutcome settled = outcome_of(std::move(*flow), found.choice);
     if (settled.value < found.value) {
       throw InternalFault("audit: the best satisfied set lost value when solved again");
     }
@@ -245,15 +404,17 @@ class PartSearch {
   }
 
   const AuditInstance& instance_;
-  const AuditPart& part_;
   bool share_;
   const std::vector<std::size_t>& tier_of_requirement_;
   std::size_t tier_count_;
   std::uint64_t work_budget_;
   std::uint64_t& work_;
-  PartLimits limits_;
-  std::vector<std::size_t> position_of_root_;  // local index -> decision position
-  std::vector<bool> possible_;
+  PartShape shape_;
+  PartBounds bounds_;
+  std::vector<Decision> decisions_;                   // per node of the part
+  std::vector<bool> possible_;                        // per decision position
+  std::vector<std::size_t> roots_by_tier_and_lower_;  // decision positions of the roots
+  std::vector<std::size_t> group_lowers_;  // per root's position: its groups' lowers summed
   std::optional<PartOutcome> best_;
 };
 
@@ -293,8 +454,9 @@ AuditResult run_audit(const QORQueryFile& document, const StudentRecord& record,
     PartSearch search(instance, part, options.share, tier_of_requirement, tiers.size(), work_budget,
                       work);
     finished = search.run() && finished;
-    for (const auto& [node, item] : search.best().assignment.units) {
-      evaluation.own_units[node].push_back(item);
+    const PartShape& shape = search.shape();
+    for (const auto& [node, item] : search.best().units) {
+      evaluation.own_units[shape.nodes[node]].push_back(shape.items[item]);
     }
   }
   result.steps = (work + kWorkPerStep - 1) / kWorkPerStep;
