@@ -76,7 +76,6 @@ class ItemMatcher {
   };
   static constexpr std::uint32_t kEveryCourse = 0;
 
-  std::uint32_t list_for(std::string_view value, ListIndex& index);
   void add_run(std::uint32_t list, std::pair<std::uint32_t, std::uint32_t> positions);
   void add_list(std::uint32_t list);
   void add_placements(std::string_view name);
