@@ -325,6 +325,47 @@ struct BruteForceBest {
   std::size_t valid = 0;
 };
 
+// The greatest value among the evaluations offered, and the first flag
+// vector of that value: satisfied before unsatisfied, position by position.
+class BestOf {
+ public:
+  BestOf(const Model& model, bool share) : model_(model), share_(share) {}
+
+  void offer(const std::vector<ItemSet>& own) {
+    ++best_.evaluations;
+    tally(model_, own, tallied_);
+    if (broken_rule(model_, own, share_, tallied_) != nullptr) {
+      return;
+    }
+    ++best_.valid;
+    const audit::AuditValue value = value_of(model_, tallied_);
+    if (best_.valid == 1 || value > best_.value) {
+      best_.value = value;
+      flags_.clear();
+    }
+    if (value == best_.value) {
+      flags_.insert(in_decision_order(model_, tallied_.satisfied));
+    }
+  }
+
+  // nullopt when none was valid (never after all: no units at all is valid).
+  std::optional<BruteForceBest> best() {
+    if (best_.valid == 0) {
+      return std::nullopt;
+    }
+    best_.flags = *flags_.rbegin();
+    best_.flag_vectors = flags_.size();
+    return best_;
+  }
+
+ private:
+  const Model& model_;
+  bool share_;
+  Tally tallied_;
+  BruteForceBest best_;
+  std::set<std::vector<bool>> flags_;
+};
+
 // How many evaluations there are: every node any subset of its candidates.
 inline std::size_t evaluation_count(const Model& model) {
   std::size_t bits = 0;
@@ -334,28 +375,13 @@ inline std::size_t evaluation_count(const Model& model) {
   return bits >= 63 ? SIZE_MAX : std::size_t{1} << bits;
 }
 
-// Every evaluation, judged; nullopt when none is valid (never: giving no
-// node any unit is valid).
+// Every evaluation, judged.
 inline std::optional<BruteForceBest> brute_force(const Model& model, bool share) {
   const std::size_t n = model.nodes.size();
   std::vector<ItemSet> own(n, 0);
-  Tally tallied;
-  BruteForceBest best;
-  std::set<std::vector<bool>> best_flags;
+  BestOf best(model, share);
   while (true) {
-    ++best.evaluations;
-    tally(model, own, tallied);
-    if (broken_rule(model, own, share, tallied) == nullptr) {
-      ++best.valid;
-      const audit::AuditValue value = value_of(model, tallied);
-      if (best.valid == 1 || value > best.value) {
-        best.value = value;
-        best_flags.clear();
-      }
-      if (value == best.value) {
-        best_flags.insert(in_decision_order(model, tallied.satisfied));
-      }
-    }
+    best.offer(own);
     // The next subset of the first node that has one, as an odometer.
     std::size_t v = 0;
     while (v < n) {
@@ -366,16 +392,72 @@ inline std::optional<BruteForceBest> brute_force(const Model& model, bool share)
       ++v;
     }
     if (v == n) {
-      break;
+      return best.best();
     }
   }
-  if (best.valid == 0) {
-    return std::nullopt;
+}
+
+// Per item (per item and tree when shared), the nodes it may be an own unit
+// of: those that have it as a candidate.
+struct ItemSlots {
+  std::vector<std::size_t> item;
+  std::vector<std::vector<std::size_t>> nodes;
+};
+
+inline ItemSlots item_slots(const Model& model, bool share) {
+  ItemSlots slots;
+  for (std::size_t item = 0; item < model.items; ++item) {
+    std::map<std::size_t, std::vector<std::size_t>> by_tree;
+    for (std::size_t v = 0; v < model.nodes.size(); ++v) {
+      if ((model.nodes[v].candidates >> item & 1) != 0) {
+        by_tree[share ? model.nodes[v].requirement : 0].push_back(v);
+      }
+    }
+    for (auto& [tree, nodes] : by_tree) {
+      slots.item.push_back(item);
+      slots.nodes.push_back(std::move(nodes));
+    }
   }
-  // Satisfied before unsatisfied, position by position: the greatest vector.
-  best.flags = *best_flags.rbegin();
-  best.flag_vectors = best_flags.size();
-  return best;
+  return slots;
+}
+
+// How many ways there are of giving each item to at most one node (of each
+// tree, when shared): fewer than every evaluation on larger instances.
+inline std::size_t assignment_count(const Model& model, bool share) {
+  std::size_t ways = 1;
+  for (const auto& nodes : item_slots(model, share).nodes) {
+    if (ways > SIZE_MAX / (nodes.size() + 1)) {
+      return SIZE_MAX;
+    }
+    ways *= nodes.size() + 1;
+  }
+  return ways;
+}
+
+// Every evaluation that gives each item to at most one node (of each tree,
+// when shared), judged: the others break a rule anyway.
+inline std::optional<BruteForceBest> brute_force_by_item(const Model& model, bool share) {
+  const ItemSlots slots = item_slots(model, share);
+  std::vector<std::size_t> choice(slots.item.size(), 0);  // 0: no node, k: nodes[k - 1]
+  BestOf best(model, share);
+  std::vector<ItemSet> own(model.nodes.size());
+  while (true) {
+    std::fill(own.begin(), own.end(), 0);
+    for (std::size_t s = 0; s < choice.size(); ++s) {
+      if (choice[s] > 0) {
+        own[slots.nodes[s][choice[s] - 1]] |= ItemSet{1} << slots.item[s];
+      }
+    }
+    best.offer(own);
+    std::size_t s = 0;
+    while (s < choice.size() && choice[s] == slots.nodes[s].size()) {
+      choice[s++] = 0;
+    }
+    if (s == choice.size()) {
+      return best.best();
+    }
+    ++choice[s];
+  }
 }
 
 }  // namespace zavuro::testing::reference

@@ -47,13 +47,15 @@ class AuditCaseGenerator {
     return text;
   }
 
-  audit::StudentRecord record() {
+  // Between `least` and `least + spread - 1` courses, and up to two
+  // placements.
+  audit::StudentRecord record(int least = 2, int spread = 6) {
     static constexpr std::string_view kCourses[] = {"MATH 1010", "MATH 1010L", "MATH 1500",
                                                     "MATH 2000", "CSCI 1200",  "CSCI 1200L",
                                                     "C&I 3000",  "PHIL 1010"};
     static constexpr std::string_view kTags[] = {"A", "B"};
     std::vector<CourseEntry> courses;
-    const int count = 2 + pick(6);
+    const int count = least + pick(spread);
     for (int k = 0; k < count; ++k) {
       CourseEntry entry{std::string(one_of(kCourses))};
       if (pick(2) == 0) {
@@ -135,12 +137,12 @@ struct GeneratedCase {
   Model model;
 };
 
-GeneratedCase generated_case(std::uint32_t seed) {
+GeneratedCase generated_case(std::uint32_t seed, bool larger_record = false) {
   AuditCaseGenerator generator(seed);
   GeneratedCase generated;
   generated.text = generator.document();
   generated.document = parse_document(generated.text);
-  generated.record = generator.record();
+  generated.record = larger_record ? generator.record(7, 6) : generator.record();
   generated.share = seed % 3 == 0;
   generated.instance = audit::build_instance(generated.document, generated.record);
   generated.model = reference::read_model(generated.document, generated.record);
@@ -344,6 +346,53 @@ TEST(AuditReference, SolverMatchesBruteForceOnGeneratedCases) {
         "limits laminar", "priority 0", "three tiers", "shared", "in progress candidate",
         "some met, some not", "tie", "group progress", "extra"}) {
     EXPECT_GE(shapes.seen[std::string(shape)], 20) << shape;
+  }
+}
+
+// Larger records, where more items compete: every assignment of items to
+// nodes in place of every subset, so that they stay within reach.
+TEST(AuditReference, SolverMatchesBruteForceOnLargerRecords) {
+  int compared = 0;
+  for (std::uint32_t seed = 1; compared < 1000 && !HasFailure(); ++seed) {
+    const GeneratedCase generated = generated_case(seed, true);
+    if (reference::assignment_count(generated.model, generated.share) > kLargestEnumeration) {
+      continue;
+    }
+    ++compared;
+    SCOPED_TRACE("seed " + std::to_string(seed) + (generated.share ? " shared\n" : " exclusive\n") +
+                 generated.text + record_text(generated.record));
+    const auto best = reference::brute_force_by_item(generated.model, generated.share);
+    ASSERT_TRUE(best.has_value());
+    const audit::AuditResult result =
+        audit::run_audit(generated.document, generated.record, {.share = generated.share});
+    EXPECT_EQ(reference::judge(generated.model, reference::own_sets(result.evaluation.own_units),
+                               generated.share),
+              result.value);
+    EXPECT_EQ(result.value, best->value);
+    EXPECT_TRUE(result.optimal);
+    EXPECT_EQ(reference::in_decision_order(generated.model, result.evaluation.satisfied),
+              best->flags);
+  }
+  EXPECT_EQ(compared, 1000);
+}
+
+// Both enumerations find the same best where both can run.
+TEST(AuditReference, BothEnumerationsAgree) {
+  int compared = 0;
+  for (std::uint32_t seed = 1; compared < 300; ++seed) {
+    const GeneratedCase generated = generated_case(seed);
+    if (reference::evaluation_count(generated.model) > kLargestEnumeration / 16) {
+      continue;
+    }
+    ++compared;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const auto every = reference::brute_force(generated.model, generated.share);
+    const auto by_item = reference::brute_force_by_item(generated.model, generated.share);
+    ASSERT_TRUE(every && by_item);
+    EXPECT_EQ(every->value, by_item->value);
+    EXPECT_EQ(every->flags, by_item->flags);
+    EXPECT_EQ(every->flag_vectors, by_item->flag_vectors);
+    EXPECT_EQ(every->valid, by_item->valid);
   }
 }
 
