@@ -70,6 +70,7 @@ TEST(AuditMatching, EachLeafChoosesExactlyItsItems) {
 }
 
 TEST(AuditMatching, NodesInPreOrderWithOwnCandidatesAndLimitsSeeEveryDepth) {
+  // The cap (0-1) is no node: its leaves, the group inside it too, are a's.
   const QORQueryFile document = parse_document(R"(
 SELECT 2 FROM [CLASS(MATH 1210), SELECT 0-1 FROM [SELECT 1 FROM CLASS(ART 0100), MATH 2000],
                SELECT 1 FROM TAG("W")] : "a" : 3;
@@ -79,20 +80,25 @@ SELECT 1 FROM C&I 1000 : "b";
   audit::StudentRecord record = matching_record();
   record.courses[4].in_progress = true;
   const audit::AuditInstance instance = audit::build_instance(document, record);
-  ASSERT_EQ(instance.nodes.size(), 5u);
-  const std::vector<std::vector<audit::ItemId>> candidates = {{0}, {2}, {5}, {0, 2, 4}, {4}};
-  const std::vector<audit::NodeId> parents = {audit::kNoNode, 0, 1, 0, audit::kNoNode};
-  const std::vector<std::size_t> selector_indices = {0, 1, 0, 2, 0};
-  for (std::size_t v = 0; v < 5; ++v) {
+  ASSERT_EQ(instance.nodes.size(), 3u);
+  const std::vector<std::vector<audit::ItemId>> candidates = {{0, 2, 5}, {0, 2, 4}, {4}};
+  const std::vector<audit::NodeId> parents = {audit::kNoNode, 0, audit::kNoNode};
+  const std::vector<std::size_t> selector_indices = {0, 2, 0};
+  for (std::size_t v = 0; v < 3; ++v) {
     EXPECT_EQ(instance.nodes[v].candidates, candidates[v]) << v;
     EXPECT_EQ(instance.nodes[v].parent, parents[v]) << v;
     EXPECT_EQ(instance.nodes[v].selector_index, selector_indices[v]) << v;
   }
-  EXPECT_EQ(instance.nodes[0].children, (std::vector<audit::NodeId>{1, 3}));
-  EXPECT_EQ(instance.nodes[1].lower, 0);
+  EXPECT_EQ(instance.nodes[0].children, (std::vector<audit::NodeId>{1}));
+  ASSERT_EQ(instance.nodes[0].caps.size(), 1u);
+  EXPECT_EQ(instance.nodes[0].caps[0].selector_index, 1u);
+  EXPECT_EQ(instance.nodes[0].caps[0].cap, 1);
+  EXPECT_EQ(instance.nodes[0].caps[0].matching, (std::vector<audit::ItemId>{2, 5}));
+  EXPECT_EQ(instance.nodes[1].lower, 1);
   EXPECT_EQ(instance.nodes[1].upper, 1);
-  EXPECT_EQ(instance.nodes[4].requirement, 2u);
-  EXPECT_EQ(instance.requirement_root, (std::vector<audit::NodeId>{0, audit::kNoNode, 4}));
+  EXPECT_TRUE(instance.nodes[1].caps.empty());
+  EXPECT_EQ(instance.nodes[2].requirement, 2u);
+  EXPECT_EQ(instance.requirement_root, (std::vector<audit::NodeId>{0, audit::kNoNode, 2}));
   EXPECT_EQ(instance.requirement_limit, (std::vector<std::size_t>{SIZE_MAX, 0, SIZE_MAX}));
   EXPECT_EQ(instance.requirement_priority, (std::vector<std::uint16_t>{3, 1, 1}));
   ASSERT_EQ(instance.limits.size(), 1u);
@@ -102,6 +108,67 @@ SELECT 1 FROM C&I 1000 : "b";
   EXPECT_EQ(instance.course_count, 7u);
   EXPECT_EQ(instance.item_in_progress,
             (std::vector<bool>{false, false, false, false, true, false, false, false, false}));
+}
+
+struct ExpectedCap {
+  std::size_t selector_index;
+  std::uint16_t cap;
+  std::vector<audit::ItemId> matching;
+};
+
+struct ExpectedNode {
+  audit::NodeId parent;
+  std::size_t selector_index;
+  std::vector<audit::NodeId> children;
+  std::vector<ExpectedCap> caps;
+  std::vector<audit::ItemId> candidates;
+};
+
+TEST(AuditMatching, GroupsAreNodesAndCapsBoundTheirParent) {
+  // A node's candidates are its direct leaves and every leaf at any depth of
+  // its caps; queries inside a cap, whatever their range, make no node; a
+  // group's leaves are its own, not its parent's.
+  const QORQueryFile document = parse_document(R"(
+SELECT 1 FROM [
+  SELECT 0-0 FROM CLASS(ART 0100),
+  SELECT 2 FROM [MATH 1300, SELECT 0-1 FROM [SELECT 0-2 FROM [SELECT 1 FROM TAG("w")]],
+                 SELECT 1 FROM [PLACEMENT("Calculus AB"), SELECT 0-1 FROM CLASS(CSCI 9000)]],
+  SELECT 0-2 FROM [DIST("Global"), C&I 1000],
+  TAG("W")
+] : "deep";
+SELECT 2 FROM [SELECT 1 FROM [SELECT 1 FROM ART 0100], SELECT 1-2 FROM MATH 1300] : "siblings";
+)");
+  const audit::AuditInstance instance = audit::build_instance(document, matching_record());
+  const audit::NodeId none = audit::kNoNode;
+  const std::vector<ExpectedNode> expected = {
+      {none, 0, {1}, {{0, 0, {5}}, {2, 2, {0, 2, 4, 6}}}, {0, 2, 4, 5, 6}},
+      {0, 1, {2}, {{1, 1, {2}}}, {2, 6}},
+      {1, 2, {}, {{1, 1, {3}}}, {3, 7}},
+      {none, 0, {4, 6}, {}, {}},
+      {3, 0, {5}, {}, {}},
+      {4, 0, {}, {}, {5}},
+      {3, 1, {}, {}, {6}},
+  };
+  ASSERT_EQ(instance.nodes.size(), expected.size());
+  for (std::size_t v = 0; v < expected.size(); ++v) {
+    SCOPED_TRACE("node " + std::to_string(v));
+    const audit::SelectNode& node = instance.nodes[v];
+    EXPECT_EQ(node.requirement, v < 3 ? 0u : 1u);
+    EXPECT_EQ(node.parent, expected[v].parent);
+    EXPECT_EQ(node.selector_index, expected[v].selector_index);
+    EXPECT_EQ(node.children, expected[v].children);
+    EXPECT_EQ(node.candidates, expected[v].candidates);
+    ASSERT_EQ(node.caps.size(), expected[v].caps.size());
+    for (std::size_t c = 0; c < node.caps.size(); ++c) {
+      EXPECT_EQ(node.caps[c].selector_index, expected[v].caps[c].selector_index);
+      EXPECT_EQ(node.caps[c].cap, expected[v].caps[c].cap);
+      EXPECT_EQ(node.caps[c].matching, expected[v].caps[c].matching);
+    }
+  }
+  EXPECT_EQ(instance.nodes[3].lower, 2);
+  EXPECT_EQ(instance.nodes[6].lower, 1);
+  EXPECT_EQ(instance.nodes[6].upper, 2);
+  EXPECT_EQ(instance.requirement_root, (std::vector<audit::NodeId>{0, 3}));
 }
 
 }  // namespace

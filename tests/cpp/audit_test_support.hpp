@@ -1,15 +1,14 @@
 #pragma once
 
-// Records built by hand, documents parsed from text, and the brute-force
-// reference the audit's solver is judged by.
+// Records built by hand, documents parsed from text, and the decision order
+// the audit's tie-break reads.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <map>
-#include <numeric>
-#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +17,20 @@
 #include "audit/audit.hpp"
 #include "base/stable_sort.hpp"
 #include "parser/pipeline.hpp"
+
+namespace zavuro::audit {
+
+// Values read in failure messages.
+inline void PrintTo(const AuditValue& value, std::ostream* out) {
+  *out << "{tiers";
+  for (const auto& [priority, satisfied] : value.satisfied_by_priority) {
+    *out << " " << priority << ":" << satisfied;
+  }
+  *out << ", progress " << value.progress << ", group progress " << value.group_progress
+       << ", extra " << value.extra << "}";
+}
+
+}  // namespace zavuro::audit
 
 namespace zavuro::testing {
 
@@ -28,6 +41,7 @@ struct CourseEntry {
   std::map<std::string, std::vector<std::string>> major_tags = {};
   std::map<std::string, std::vector<std::string>> major_dists = {};
   bool in_progress = false;
+  bool repeatable = false;
 };
 
 inline audit::StudentRecord make_record(const std::vector<CourseEntry>& courses,
@@ -41,6 +55,7 @@ inline audit::StudentRecord make_record(const std::vector<CourseEntry>& courses,
     course.lab = entry.text.back() == 'L';
     course.entry = record.courses.size();
     course.in_progress = entry.in_progress;
+    course.repeatable = entry.repeatable;
     course.attributes = {entry.tags, entry.dists, entry.major_tags, entry.major_dists};
     record.courses.push_back(std::move(course));
   }
@@ -60,44 +75,41 @@ inline QORQueryFile parse_document(std::string_view text) {
   return std::move(*parsed);
 }
 
-// Top-level SELECT requirements ordered as the tie-break reads them: priority
-// ascending, then document order.
-inline std::vector<std::size_t> tie_break_order(const audit::AuditInstance& instance) {
-  std::vector<std::size_t> order;
+// Nodes in decision order: top-level SELECTs by priority descending, then
+// document order, each followed by its groups in pre-order.
+inline std::vector<audit::NodeId> decision_order(const audit::AuditInstance& instance) {
+  std::vector<std::size_t> requirements;
   for (std::size_t r = 0; r < instance.requirement_root.size(); ++r) {
     if (instance.requirement_root[r] != audit::kNoNode) {
-      order.push_back(r);
+      requirements.push_back(r);
     }
   }
-  zavuro::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return instance.requirement_priority[a] < instance.requirement_priority[b];
+  zavuro::stable_sort(requirements.begin(), requirements.end(), [&](std::size_t a, std::size_t b) {
+    return instance.requirement_priority[a] > instance.requirement_priority[b];
   });
+  std::vector<audit::NodeId> order;
+  for (const std::size_t r : requirements) {
+    for (audit::NodeId v = instance.requirement_root[r];
+         v < instance.nodes.size() && instance.nodes[v].requirement == r; ++v) {
+      order.push_back(v);
+    }
+  }
   return order;
 }
 
-inline std::vector<bool> satisfied_in_tie_break_order(const audit::AuditInstance& instance,
-                                                      const audit::Evaluation& evaluation) {
-  std::vector<bool> satisfied;
-  for (const std::size_t r : tie_break_order(instance)) {
-    satisfied.push_back(evaluation.satisfied[instance.requirement_root[r]]);
-  }
-  return satisfied;
-}
-
-// Counts, satisfaction and LIMIT use that follow from the own units.
+// Counts, satisfaction and LIMIT use that follow from the own units: a
+// satisfied group is one unit of its parent.
 inline void complete_evaluation(const audit::AuditInstance& instance,
                                 audit::Evaluation& evaluation) {
   const std::size_t n = instance.nodes.size();
   evaluation.count.assign(n, 0);
-  evaluation.satisfied.assign(n, true);
+  evaluation.satisfied.assign(n, false);
   for (std::size_t v = n; v-- > 0;) {
     evaluation.count[v] += evaluation.own_units[v].size();
-    for (const audit::NodeId child : instance.nodes[v].children) {
-      evaluation.count[v] += evaluation.count[child];
-      evaluation.satisfied[v] = evaluation.satisfied[v] && evaluation.satisfied[child];
+    for (const audit::NodeId group : instance.nodes[v].children) {
+      evaluation.count[v] += evaluation.satisfied[group] ? 1 : 0;
     }
-    evaluation.satisfied[v] =
-        evaluation.satisfied[v] && evaluation.count[v] >= instance.nodes[v].lower;
+    evaluation.satisfied[v] = evaluation.count[v] >= instance.nodes[v].lower;
   }
   evaluation.limit_used.clear();
   for (const audit::LimitRule& limit : instance.limits) {
@@ -111,77 +123,6 @@ inline void complete_evaluation(const audit::AuditInstance& instance,
     }
     evaluation.limit_used.push_back(used);
   }
-}
-
-struct ReferenceBest {
-  audit::AuditValue value;
-  std::vector<bool> satisfied;  // in tie_break_order, the greatest among the best
-  std::size_t valid = 0;        // evaluations that passed `evaluate`
-};
-
-// Every way of giving each item to one of its candidate nodes or to none (per
-// requirement tree when shared), judged by `evaluate`. Returns nullopt when
-// there are more than `limit` ways.
-inline std::optional<ReferenceBest> brute_force_best(const audit::AuditInstance& instance,
-                                                     bool share, std::size_t limit = 50'000) {
-  // A slot is an item (exclusive) or an (item, tree) pair (shared); each has
-  // its candidate nodes.
-  std::vector<audit::ItemId> slot_item;
-  std::vector<std::vector<audit::NodeId>> slot_nodes;
-  for (audit::ItemId item = 0; item < instance.item_count; ++item) {
-    std::map<std::size_t, std::vector<audit::NodeId>> by_tree;
-    for (audit::NodeId v = 0; v < instance.nodes.size(); ++v) {
-      const auto& candidates = instance.nodes[v].candidates;
-      if (std::find(candidates.begin(), candidates.end(), item) != candidates.end()) {
-        by_tree[share ? instance.nodes[v].requirement : 0].push_back(v);
-      }
-    }
-    for (auto& [tree, nodes] : by_tree) {
-      slot_item.push_back(item);
-      slot_nodes.push_back(nodes);
-    }
-  }
-  std::size_t ways = 1;
-  for (const auto& nodes : slot_nodes) {
-    ways *= nodes.size() + 1;
-    if (ways > limit) {
-      return std::nullopt;
-    }
-  }
-  ReferenceBest best;
-  bool found = false;
-  std::vector<std::size_t> choice(slot_item.size(), 0);  // 0: none, k: slot_nodes[k - 1]
-  while (true) {
-    audit::Evaluation evaluation;
-    evaluation.own_units.assign(instance.nodes.size(), {});
-    for (std::size_t s = 0; s < slot_item.size(); ++s) {
-      if (choice[s] > 0) {
-        evaluation.own_units[slot_nodes[s][choice[s] - 1]].push_back(slot_item[s]);
-      }
-    }
-    complete_evaluation(instance, evaluation);
-    if (const auto value = audit::evaluate(instance, evaluation, share)) {
-      ++best.valid;
-      const std::vector<bool> satisfied = satisfied_in_tie_break_order(instance, evaluation);
-      if (!found || *value > best.value ||
-          (*value == best.value &&
-           std::lexicographical_compare(best.satisfied.begin(), best.satisfied.end(),
-                                        satisfied.begin(), satisfied.end()))) {
-        best.value = *value;
-        best.satisfied = satisfied;
-        found = true;
-      }
-    }
-    std::size_t s = 0;
-    while (s < choice.size() && choice[s] == slot_nodes[s].size()) {
-      choice[s++] = 0;
-    }
-    if (s == choice.size()) {
-      break;
-    }
-    ++choice[s];
-  }
-  return best;
 }
 
 }  // namespace zavuro::testing
