@@ -22,6 +22,22 @@ void require_shapes(const AuditResult& result) {
   }
 }
 
+// Whether one more own unit of `node` keeps every upper: a group it would
+// satisfy is one more unit of its parent, and so on up.
+bool takes_one_more(const AuditInstance& instance, const Evaluation& evaluation, NodeId node) {
+  for (;;) {
+    const SelectNode& select = instance.nodes[node];
+    if (evaluation.count[node] >= select.upper) {
+      return false;
+    }
+    if (select.parent == kNoNode || evaluation.satisfied[node] ||
+        evaluation.count[node] + 1 < select.lower) {
+      return true;
+    }
+    node = select.parent;
+  }
+}
+
 }  // namespace
 
 std::vector<NodeId> tree_nodes(const AuditInstance& instance, NodeId root) {
@@ -169,8 +185,9 @@ Explanation explain(const AuditResult& result) {
     }
   }
 
-  // Per item: some node has room for it (below its upper, no full cap of it
-  // matching it), and whether such a node would count it toward the value:
+  // Per item: some node has room for it (one more unit keeps every upper, no
+  // full cap of the node matches it), and whether such a node would count it
+  // toward the value:
   // a root, or a group not satisfied in a tree not satisfied.
   std::vector<bool> has_room(instance.item_count, false);
   std::vector<bool> would_count(instance.item_count, false);
@@ -178,7 +195,7 @@ Explanation explain(const AuditResult& result) {
   std::fill(stamp.begin(), stamp.end(), kNoNode);
   for (std::size_t node = 0; node < node_count; ++node) {
     const SelectNode& select = instance.nodes[node];
-    if (evaluation.count[node] >= select.upper) {
+    if (!takes_one_more(instance, evaluation, static_cast<NodeId>(node))) {
       continue;
     }
     for (std::size_t cap = 0; cap < select.caps.size(); ++cap) {

@@ -37,7 +37,7 @@ struct RequirementExplanation {
 enum class UnusedReason {
   MatchesNothing,  // candidate of no SELECT node
   HeldBack,        // a LIMIT that matches it is at its cap
-  Full,            // every node it could count for is at its upper, or full under a cap
+  Full,            // no node it could count for takes one more unit within every upper
   Capped,          // as Full, and some of those nodes have room but a cap matching it is full
   NotNeeded,       // only groups that are satisfied, or in satisfied trees, have room for it
   NotChosen,       // none of these: left out by a search that stopped unproved

@@ -240,6 +240,52 @@ TEST(AuditOutput, SummarySaysHowManyRequirementsAreMet) {
   }
 }
 
+// An unused item's reason: whether some query takes one more unit within
+// every upper (a group it would satisfy is one more unit of its parent), and
+// whether that unit would count for anything.
+TEST(AuditOutput, UnusedItemsSayWhyTheyCountNowhere) {
+  constexpr std::string_view kNested =
+      "SELECT 2 FROM [SELECT 1 FROM [SELECT 2 FROM [SPAN 2010, SPAN 2020], FREN 2010], TAG(\"X\")]"
+      " : \"R\";";
+  constexpr std::string_view kNestedRecord =
+      R"({"courses": [{"course": "SPAN 2010"}, {"course": "SPAN 2020"}, {"course": "FREN 2010"}]})";
+  const struct {
+    std::string_view document;
+    std::string_view record;
+    std::vector<std::vector<ItemId>> own_units;
+    std::string_view unused;
+  } cases[] = {
+      // SPAN 2020 would satisfy its group, one unit too many for the full one above.
+      {kNested,
+       kNestedRecord,
+       {{}, {2}, {0}},
+       R"([{"course":1,"reason":"full","requirements":[0]}])"},
+      {kNested,
+       kNestedRecord,
+       {{}, {}, {0}},
+       R"([{"course":1,"reason":"not_chosen","requirements":[0]},)"
+       R"({"course":2,"reason":"not_chosen","requirements":[0]}])"},
+      {"SELECT 1 FROM [SELECT 1-2 FROM [SPAN 2010, SPAN 2020]] : \"R\";",
+       kNestedRecord,
+       {{}, {0}},
+       R"([{"course":1,"reason":"not_needed","requirements":[0]},)"
+       R"({"course":2,"reason":"matches_nothing","requirements":[]}])"},
+      {"SELECT 1 FROM [SELECT 2 FROM [SPAN 2010, SPAN 2020], PLACEMENT(\"L\")] : \"R\";",
+       R"({"courses": [{"course": "SPAN 2010"}, {"course": "SPAN 2020"}], "placements": ["L"]})",
+       {{2}, {0}},
+       R"([{"course":1,"reason":"full","requirements":[0]}])"},
+      {"SELECT 3 FROM [TAG(\"E\"), SELECT 0-0 FROM CLASS(CSCI 3990)] : \"R\";",
+       R"({"courses": [{"course": "CSCI 3990", "tags": ["E"]}, {"course": "CSCI 3000", "tags": ["E"]}]})",
+       {{1}},
+       R"([{"course":0,"reason":"capped","requirements":[0]}])"},
+  };
+  for (const auto& c : cases) {
+    const Fixture made = fixture(c.document, c.record, c.own_units);
+    const auto json = nlohmann::json::parse(audit_json(made.result, made.document, made.record));
+    EXPECT_EQ(json["unused"].dump(), c.unused) << c.document;
+  }
+}
+
 TEST(AuditOutput, GroupsAreNamedByWhatTheyAskFor) {
   const struct {
     std::string_view query;
