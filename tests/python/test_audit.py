@@ -357,3 +357,20 @@ def test_each_entry_of_a_repeatable_course_counts():
     assert str(repeated).startswith("◐ Ensemble, twice — 2 of 2: MUS 1100, MUS 1100 (in progress)\n")
     with pytest.raises(ValueError, match=r'^record: courses\[1\]\.repeatable: expected true or false, got string$'):
         audit(document, {"courses": [entries[0], dict(entries[1], repeatable="yes")]})
+
+
+def test_audits_in_several_threads_at_once_give_the_same_outputs():
+    # Without the GIL the core runs in these threads at the same time.
+    expected = outputs(audit(EXTERN_DOCUMENT, EXTERN_RECORD, catalog=EXTERN_CATALOG, externals=EXTERNALS))
+    found = []
+
+    def run():
+        for _ in range(50):
+            found.append(outputs(audit(EXTERN_DOCUMENT, EXTERN_RECORD, catalog=EXTERN_CATALOG, externals=EXTERNALS)))
+
+    threads = [threading.Thread(target=run) for _ in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert found == [expected] * 200
