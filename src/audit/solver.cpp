@@ -92,20 +92,34 @@ class PartSearch {
     if (!order.empty()) {
       guide_choices(order, unchosen_bound);
     }
+    // Done when no choice can do better than the best found, nor as well
+    // with an earlier satisfied set.
+    const auto can_do_better = [&] {
+      const auto& satisfied = best_->satisfied;
+      return !unchosen_bound || *unchosen_bound > best_->value ||
+             (*unchosen_bound == best_->value &&
+              std::find(satisfied.begin(), satisfied.end(), false) != satisfied.end());
+    };
     bool stopped = false;
+    if (!order.empty()) {
+      const ItemChoice grown = grown_choice(order);
+      stopped = !search(grown);
+    }
+    if (stopped) {
+      settle();
+      return false;
+    }
     for_each_item_choice(
         bounds_, order,
         [&](const ItemChoice& choice) {
+          if (!can_do_better()) {
+            return false;
+          }
           if (!search(choice)) {
             stopped = true;
             return false;
           }
-          // Done when no choice can do better than the best found, nor as
-          // well with an earlier satisfied set.
-          const auto& satisfied = best_->satisfied;
-          return !unchosen_bound || *unchosen_bound > best_->value ||
-                 (*unchosen_bound == best_->value &&
-                  std::find(satisfied.begin(), satisfied.end(), false) != satisfied.end());
+          return true;
         },
         [&](std::uint64_t work) {
           work_ += work;
@@ -141,26 +155,101 @@ class PartSearch {
         }
       }
     }
+    const std::vector<std::size_t> atom_used = atoms_used(*flow);
+    zavuro::stable_sort(order.begin(), order.end(),
+                        [&](std::size_t a, std::size_t b) { return atom_used[a] > atom_used[b]; });
+  }
+
+  // How many items of each atom a flow uses.
+  std::vector<std::size_t> atoms_used(const PartFlow& flow) const {
     std::vector<bool> item_used(shape_.items.size(), false);
-    std::vector<std::size_t> atom_used(bounds_.atoms.size(), 0);
-    for (const auto& [node, item] : flow->units) {
+    std::vector<std::size_t> used(bounds_.atoms.size(), 0);
+    for (const auto& [node, item] : flow.units) {
       item_used[item] = true;
       const auto& candidates = shape_.candidates[node];
       const auto k = static_cast<std::size_t>(
           std::lower_bound(candidates.begin(), candidates.end(), item) - candidates.begin());
       if (const std::int32_t atom = bounds_.candidate_atom[node][k]; atom >= 0) {
-        ++atom_used[static_cast<std::size_t>(atom)];
+        ++used[static_cast<std::size_t>(atom)];
       }
     }
     for (std::size_t a = 0; a < bounds_.atoms.size(); ++a) {
       if (bounds_.atoms[a].node == kPartWide) {
         for (const LocalIndex item : bounds_.atoms[a].items) {
-          atom_used[a] += item_used[item] ? 1 : 0;
+          used[a] += item_used[item] ? 1 : 0;
         }
       }
     }
-    zavuro::stable_sort(order.begin(), order.end(),
-                        [&](std::size_t a, std::size_t b) { return atom_used[a] > atom_used[b]; });
+    return used;
+  }
+
+  // A choice grown around the roots in decision order: each is required in
+  // turn, offered what the bounds still leave of every atom; what its flow
+  // takes beyond the choice so far is kept where the bounds allow, and the
+  // root dropped if it cannot be satisfied within that. What is left is then
+  // filled in atom order, so that the choice is maximal.
+  ItemChoice grown_choice(const std::vector<std::size_t>& order) {
+    const std::size_t atoms = bounds_.atoms.size();
+    ItemChoice chosen(atoms, 0);
+    std::vector<std::size_t> room;
+    for (const ItemBound& bound : bounds_.chosen) {
+      room.push_back(bound.cap);
+    }
+    const auto fits = [&](std::size_t a, const std::vector<std::size_t>& left) {
+      std::size_t fit = bounds_.atoms[a].items.size() - chosen[a];
+      for (const std::size_t c : bounds_.atoms[a].bounds) {
+        fit = std::min(fit, left[c]);
+      }
+      return fit;
+    };
+    std::fill(decisions_.begin(), decisions_.end(), Decision::Open);
+    for (std::size_t k = 0; k < shape_.decision_order.size() && !out_of_budget(); ++k) {
+      if (!is_root(k)) {
+        continue;
+      }
+      Decision& decision = decisions_[shape_.decision_order[k]];
+      decision = Decision::Satisfied;
+      ItemChoice offer = chosen;
+      for (std::size_t a = 0; a < atoms; ++a) {
+        offer[a] += static_cast<std::uint32_t>(fits(a, room));
+      }
+      auto flow = solve(offer);
+      if (!flow) {
+        decision = Decision::Open;
+        continue;
+      }
+      const std::vector<std::size_t> used = atoms_used(*flow);
+      ItemChoice kept = chosen;
+      std::vector<std::size_t> left = room;
+      bool whole = true;
+      for (const std::size_t a : order) {
+        if (used[a] > kept[a]) {
+          std::size_t more = used[a] - kept[a];
+          for (const std::size_t c : bounds_.atoms[a].bounds) {
+            more = std::min(more, left[c]);
+          }
+          whole = whole && more == used[a] - kept[a];
+          kept[a] += static_cast<std::uint32_t>(more);
+          for (const std::size_t c : bounds_.atoms[a].bounds) {
+            left[c] -= more;
+          }
+        }
+      }
+      if (whole || solve(kept)) {
+        chosen = std::move(kept);
+        room = std::move(left);
+      } else {
+        decision = Decision::Open;
+      }
+    }
+    for (const std::size_t a : order) {
+      const std::size_t more = fits(a, room);
+      chosen[a] += static_cast<std::uint32_t>(more);
+      for (const std::size_t c : bounds_.atoms[a].bounds) {
+        room[c] -= more;
+      }
+    }
+    return chosen;
   }
 
   const PartShape& shape() const { return shape_; }
