@@ -19,8 +19,9 @@ namespace zavuro::audit {
 namespace {
 
 // Work is counted in arcs made and looked at by the flow computations, nodes
-// looked at between them, and elements looked at in choosing items; a step
-// of the budget is this many of them.
+// looked at between them, candidates looked at once per item choice and
+// atoms looked at in enumerating the choices; a step of the budget is this
+// many of them.
 constexpr std::uint64_t kWorkPerStep = 32;
 
 // A part's share of the value: satisfied SELECTs per priority tier (indexed
