@@ -257,7 +257,7 @@ class PartSearch {
   const PartOutcome& best() const { return *best_; }
 
  private:
-  bool out_of_budget() const { return work_ >= work_budget_; }
+  bool out_of_budget() const { return work_ >= std::min(work_budget_, pass_limit_); }
   // A node's decision while the search has not reached it.
   Decision resting(std::size_t position) const {
     return possible_[position] ? Decision::Open : Decision::Unsatisfied;
@@ -452,14 +452,23 @@ class PartSearch {
       consider(outcome_of(std::move(*flow), choice));
     }
     // Tier by tier first, each pass looking only for more satisfied in the
-    // tiers so far, so that the budget goes to the highest priorities before
-    // any lower one; then the whole value.
-    for (compared_tiers_ = 1; compared_tiers_ <= tier_count_ + 1; ++compared_tiers_) {
+    // tiers so far and given at most a share of what is left of the budget
+    // (together at most half), so that the highest priorities are sought
+    // before any lower one; then the whole value, which alone decides
+    // whether the search finished.
+    for (compared_tiers_ = 1; compared_tiers_ <= tier_count_; ++compared_tiers_) {
+      pass_limit_ = work_ + (work_budget_ - std::min(work_, work_budget_)) / (2 * tier_count_);
       if (!search_from(top, choice)) {
+        for (std::size_t k = 0; k < total; ++k) {
+          decisions_[shape_.decision_order[k]] = resting(k);
+        }
+      }
+      pass_limit_ = UINT64_MAX;
+      if (out_of_budget()) {
         return false;
       }
     }
-    return true;
+    return search_from(top, choice);
   }
 
   bool search_from(const Frame& top, const ItemChoice& choice) {
@@ -549,6 +558,7 @@ class PartSearch {
   ItemChoice usable_choice_;
   std::vector<bool> possible_;             // per decision position
   std::size_t compared_tiers_ = SIZE_MAX;  // how much of the value a search pass compares
+  std::uint64_t pass_limit_ = UINT64_MAX;  // where the pass under way stops
   std::vector<std::size_t> roots_by_tier_and_lower_;  // decision positions of the roots
   std::vector<std::size_t> group_lowers_;  // per root's position: its groups' lowers summed
   std::optional<PartOutcome> best_;
