@@ -87,13 +87,13 @@ struct CapRule {
 // node with lower at least 1. Nodes are numbered in document order, each
 // node before its groups (pre-order), requirement after requirement.
 struct SelectNode {
-  std::size_t requirement = 0;      // index of its top-level requirement
-  NodeId parent = kNoNode;          // kNoNode for a top-level requirement
-  std::size_t selector_index = 0;   // its index in the parent's `selector` sequence
+  std::size_t requirement = 0;     // index of its top-level requirement
+  NodeId parent = kNoNode;         // kNoNode for a top-level requirement
+  std::size_t selector_index = 0;  // its index in the parent's `selector` sequence
   std::uint16_t lower = 0;
   std::uint16_t upper = 0;
-  std::vector<NodeId> children;     // its groups, in selector order
-  std::vector<CapRule> caps;        // caps directly in it, in selector order
+  std::vector<NodeId> children;  // its groups, in selector order
+  std::vector<CapRule> caps;     // caps directly in it, in selector order
   // Items matching one of its own leaves (those directly in its selector and
   // those anywhere inside its caps), ascending.
   std::vector<ItemId> candidates;
@@ -107,19 +107,19 @@ struct LimitRule {
 };
 
 struct AuditOptions {
-  bool share = false;                 // an item may serve several top-level requirements
+  bool share = false;                     // an item may serve several top-level requirements
   std::uint64_t step_budget = 1'000'000;  // search steps before the audit stops unproved
 };
 
 struct AuditInstance {
   std::size_t item_count = 0;
-  std::size_t course_count = 0;                   // items below this are courses
+  std::size_t course_count = 0;  // items below this are courses
   std::vector<SelectNode> nodes;
-  std::vector<NodeId> requirement_root;           // per requirement: its root node, or kNoNode for a LIMIT
-  std::vector<std::size_t> requirement_limit;     // per requirement: index into `limits`, or SIZE_MAX
+  std::vector<NodeId> requirement_root;  // per requirement: its root node, or kNoNode for a LIMIT
+  std::vector<std::size_t> requirement_limit;  // per requirement: index into `limits`, or SIZE_MAX
   std::vector<LimitRule> limits;
   std::vector<std::uint16_t> requirement_priority;  // per requirement
-  std::vector<bool> item_in_progress;             // per item
+  std::vector<bool> item_in_progress;               // per item
 };
 
 // Builds the instance: matching every item against every leaf selector.
@@ -151,8 +151,8 @@ struct AuditResult {
   AuditInstance instance;
   Evaluation evaluation;
   AuditValue value;
-  bool satisfied = false;  // every top-level SELECT is
-  bool optimal = false;    // proved that no evaluation has a greater value
+  bool satisfied = false;   // every top-level SELECT is
+  bool optimal = false;     // proved that no evaluation has a greater value
   std::uint64_t steps = 0;  // search steps spent
   AuditOptions options;
 };

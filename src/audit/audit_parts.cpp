@@ -129,7 +129,7 @@ std::vector<AuditPart> split_into_parts(const AuditInstance& instance, bool shar
   for (AuditPart& part : parts) {
     zavuro::stable_sort(
         part.requirements.begin(), part.requirements.end(), [&](std::size_t a, std::size_t b) {
-          return instance.requirement_priority[a] < instance.requirement_priority[b];
+          return instance.requirement_priority[a] > instance.requirement_priority[b];
         });
   }
   return parts;

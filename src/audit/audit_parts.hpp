@@ -13,7 +13,7 @@ namespace zavuro::audit {
 
 struct AuditPart {
   // SELECT requirements in the order the search decides them: priority
-  // ascending, then document order.
+  // descending, then document order.
   std::vector<std::size_t> requirements;
   std::vector<NodeId> nodes;        // every node of their trees, ascending
   std::vector<std::size_t> limits;  // LIMITs that can bind here, ascending

@@ -61,8 +61,8 @@ std::optional<AuditValue> evaluate(const AuditInstance& instance, const Evaluati
     }
     for (const CapRule& cap : node.caps) {
       const auto& units = evaluation.own_units[v];
-      const auto held = static_cast<std::size_t>(
-          std::count_if(units.begin(), units.end(), [&](ItemId item) {
+      const auto held =
+          static_cast<std::size_t>(std::count_if(units.begin(), units.end(), [&](ItemId item) {
             return std::binary_search(cap.matching.begin(), cap.matching.end(), item);
           }));
       if (held > cap.cap) {

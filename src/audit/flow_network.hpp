@@ -33,6 +33,7 @@ class FlowNetwork {
   void freeze(ArcId arc) { close_pair(2 * arc); }
 
   std::int64_t flow(ArcId arc) const;
+  std::size_t arc_count() const { return lower_.size(); }
   // Arcs looked at so far: the unit of work the audit's budget counts.
   std::uint64_t work() const { return work_; }
 

@@ -4,153 +4,250 @@
 #include <array>
 
 #include "audit/flow_network.hpp"
-#include "base/stable_sort.hpp"
 
 namespace zavuro::audit {
 
-std::optional<PartAssignment> solve_part_flow(const AuditInstance& instance, const AuditPart& part,
-                                              const PartLimits& limits,
-                                              const std::vector<bool>& required,
-                                              const std::vector<bool>& allowed, bool share,
-                                              std::uint64_t& work) {
-  using Vertex = FlowNetwork::Vertex;
+namespace {
+
+using Vertex = FlowNetwork::Vertex;
+constexpr Vertex kNone = UINT32_MAX;
+
+std::int64_t positive(std::int64_t value) {
+  return std::max<std::int64_t>(value, 0);
+}
+
+// Where a node's own units go, and how many.
+enum class Collector : std::uint8_t { ProgressAndExtra, Held, GroupProgress, None };
+struct NodeUnits {
+  Collector collector = Collector::None;
+  std::int64_t lower = 0;
+  std::int64_t upper = 0;
+};
+
+}  // namespace
+
+std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const PartShape& shape,
+                                        const PartBounds& bounds,
+                                        const std::vector<Decision>& decisions,
+                                        const ItemChoice& choice, bool share, std::uint64_t& work) {
+  const std::size_t n = shape.nodes.size();
+  // Groups counted in each node: decided satisfied, and open (relaxed).
+  std::vector<std::int64_t> fixed(n, 0);
+  std::vector<std::int64_t> open(n, 0);
+  for (LocalIndex v = 0; v < n; ++v) {
+    if (shape.parent[v] != kNoLocal) {
+      fixed[shape.parent[v]] += decisions[v] == Decision::Satisfied ? 1 : 0;
+      open[shape.parent[v]] += decisions[v] == Decision::Open ? 1 : 0;
+    }
+  }
+  PartFlow result;
+  std::vector<NodeUnits> takes(n);
+  for (LocalIndex v = 0; v < n; ++v) {
+    const SelectNode& node = instance.nodes[shape.nodes[v]];
+    const std::int64_t lower = node.lower;
+    const std::int64_t upper = node.upper;
+    const std::int64_t counted = fixed[v] + open[v];
+    if (fixed[v] > upper) {
+      return std::nullopt;
+    }
+    const bool tree_open = decisions[shape.root[v]] != Decision::Satisfied;
+    if (shape.parent[v] == kNoLocal) {
+      takes[v].collector = Collector::ProgressAndExtra;
+      takes[v].lower = decisions[v] == Decision::Satisfied ? positive(lower - counted) : 0;
+      result.progress += static_cast<std::size_t>(std::min(counted, lower));
+      result.extra += static_cast<std::size_t>(std::min(counted, upper) - std::min(counted, lower));
+      continue;
+    }
+    switch (decisions[v]) {
+      case Decision::Satisfied:
+        takes[v].lower = takes[v].upper = positive(lower - counted);
+        takes[v].collector = takes[v].upper > 0 ? Collector::Held : Collector::None;
+        result.group_progress += tree_open ? static_cast<std::size_t>(lower) : 0;
+        break;
+      case Decision::Unsatisfied:
+        if (fixed[v] > lower - 1) {
+          return std::nullopt;
+        }
+        if (tree_open) {
+          takes[v].upper = positive(lower - 1 - counted);
+          takes[v].collector = takes[v].upper > 0 ? Collector::GroupProgress : Collector::None;
+          result.group_progress += static_cast<std::size_t>(std::min(counted, lower - 1));
+        }
+        break;
+      case Decision::Open:
+        result.group_progress += tree_open ? static_cast<std::size_t>(lower) : 0;
+        break;
+    }
+  }
+
   FlowNetwork network;
   const Vertex source = network.add_vertex();
   const Vertex progress = network.add_vertex();
+  const Vertex group_progress = network.add_vertex();
   const Vertex extra = network.add_vertex();
+  const Vertex held = network.add_vertex();
   const Vertex sink = network.add_vertex();
 
-  // (requirement, must be satisfied), by requirement.
-  std::vector<std::pair<std::size_t, bool>> requirement_required;
-  for (std::size_t k = 0; k < part.requirements.size(); ++k) {
-    requirement_required.emplace_back(part.requirements[k], required[k]);
-  }
-  std::sort(requirement_required.begin(), requirement_required.end());
-  const auto must_satisfy = [&](std::size_t requirement) {
-    return std::lower_bound(requirement_required.begin(), requirement_required.end(),
-                            std::pair<std::size_t, bool>{requirement, false})
-        ->second;
-  };
-
-  // LIMIT capacities, outer before inner; each item hangs below the
-  // innermost LIMIT holding it.
-  constexpr Vertex kNone = UINT32_MAX;
-  std::vector<Vertex> limit_vertex;
-  std::vector<Vertex> feeder(instance.item_count, kNone);
-  for (const LaminarLimit& laminar : limits.laminar) {
-    const Vertex above = laminar.enclosing < 0 ? source : limit_vertex[laminar.enclosing];
-    const Vertex v = network.add_vertex();
-    network.add_arc(above, v, 0, instance.limits[laminar.limit].cap);
-    limit_vertex.push_back(v);
-    for (const ItemId item : laminar.items) {
-      feeder[item] = v;
+  // LIMIT capacities, outer before inner.
+  std::vector<Vertex> capacity_vertex(bounds.capacities.size(), kNone);
+  for (std::size_t b = 0; b < bounds.capacities.size(); ++b) {
+    const ItemBound& bound = bounds.capacities[b];
+    if (bound.node == kPartWide) {
+      const Vertex above = bound.enclosing < 0 ? source : capacity_vertex[bound.enclosing];
+      capacity_vertex[b] = network.add_vertex();
+      network.add_arc(above, capacity_vertex[b], 0, static_cast<std::int64_t>(bound.cap));
     }
   }
 
-  // Item vertices: one per item, or one per tree holding it as a candidate
-  // when shared. Completed courses get their source arcs before courses in
-  // progress, so the search tries them first.
-  std::vector<ItemId> item_order;
-  for (const ItemId item : limits.part_items) {
-    if (allowed[item]) {
-      item_order.push_back(item);
-    }
-  }
-  zavuro::stable_sort(item_order.begin(), item_order.end(), [&](ItemId a, ItemId b) {
-    return !instance.item_in_progress[a] && instance.item_in_progress[b];
-  });
-  // Per item: (tree's requirement, vertex); one entry with tree 0 unless shared.
-  std::vector<std::vector<std::pair<std::size_t, Vertex>>> item_vertices(instance.item_count);
-  for (const ItemId item : item_order) {
-    item_vertices[item].emplace_back(0, kNone);
-  }
-  if (share) {
-    for (auto& vertices : item_vertices) {
-      vertices.clear();
-    }
-    for (const NodeId v : part.nodes) {
-      const std::size_t tree = instance.nodes[v].requirement;
-      for (const ItemId item : instance.nodes[v].candidates) {
-        auto& vertices = item_vertices[item];
-        if (allowed[item] && (vertices.empty() || vertices.back().first != tree)) {
-          vertices.emplace_back(tree, kNone);
-        }
+  // What a choice leaves out: items of a chosen LIMIT, and (node, item) pairs
+  // of a chosen cap.
+  std::vector<bool> item_allowed(shape.items.size(), true);
+  std::vector<std::pair<LocalIndex, LocalIndex>> node_item_out;
+  for (std::size_t e = 0; e < choice.size(); ++e) {
+    if (!choice[e]) {
+      const auto [scope, item] = bounds.choice_elements[e];
+      if (scope == kPartWide) {
+        item_allowed[item] = false;
+      } else {
+        node_item_out.emplace_back(scope, item);
       }
     }
   }
-  for (const ItemId item : item_order) {
-    const Vertex above = feeder[item] == kNone ? source : feeder[item];
+  std::sort(node_item_out.begin(), node_item_out.end());
+  const auto node_may_use = [&](LocalIndex v, LocalIndex item) {
+    return item_allowed[item] &&
+           !std::binary_search(node_item_out.begin(), node_item_out.end(), std::pair(v, item));
+  };
+
+  // Item vertices, made in the order items are tried: one per item, or one
+  // per tree that may use it when shared.
+  std::vector<std::vector<std::pair<LocalIndex, Vertex>>> item_vertices(shape.items.size());
+  for (LocalIndex v = 0; v < n; ++v) {
+    if (takes[v].collector == Collector::None) {
+      continue;
+    }
+    const LocalIndex tree = share ? shape.root[v] : 0;
+    for (const LocalIndex item : shape.candidates[v]) {
+      auto& vertices = item_vertices[item];
+      if (node_may_use(v, item) && (vertices.empty() || vertices.back().first != tree)) {
+        vertices.emplace_back(tree, kNone);
+      }
+    }
+  }
+  for (const LocalIndex item : shape.item_order) {
+    const std::int32_t limit = bounds.item_limit[item];
+    const Vertex above = limit < 0 ? source : capacity_vertex[limit];
     for (auto& [tree, vertex] : item_vertices[item]) {
       vertex = network.add_vertex();
       network.add_arc(above, vertex, 0, 1);
     }
   }
-  const auto vertex_of = [&](ItemId item, std::size_t tree) {
+  const auto vertex_of = [&](LocalIndex item, LocalIndex tree) {
     for (const auto& [holder, vertex] : item_vertices[item]) {
-      if (!share || holder == tree) {
+      if (holder == tree) {
         return vertex;
       }
     }
     return kNone;
   };
 
-  // Per node of the part, in the order of part.nodes.
-  std::vector<Vertex> node_vertices;
-  for (std::size_t k = 0; k < part.nodes.size(); ++k) {
-    node_vertices.push_back(network.add_vertex());
-  }
-  const auto node_vertex = [&](NodeId node) {
-    return node_vertices[static_cast<std::size_t>(
-        std::lower_bound(part.nodes.begin(), part.nodes.end(), node) - part.nodes.begin())];
-  };
   struct UnitArc {
     FlowNetwork::ArcId arc;
-    NodeId node;
-    ItemId item;
+    LocalIndex node;
+    LocalIndex item;
   };
   std::vector<UnitArc> unit_arcs;
-  for (const NodeId v : part.nodes) {
-    const SelectNode& node = instance.nodes[v];
-    for (const ItemId item : node.candidates) {
-      const Vertex from = vertex_of(item, node.requirement);
-      if (from != kNone) {
-        unit_arcs.push_back({network.add_arc(from, node_vertex(v), 0, 1), v, item});
+  std::vector<FlowNetwork::ArcId> progress_arcs, group_progress_arcs, extra_arcs;
+  for (LocalIndex v = 0; v < n; ++v) {
+    if (takes[v].collector == Collector::None) {
+      continue;
+    }
+    const SelectNode& node = instance.nodes[shape.nodes[v]];
+    const Vertex node_vertex = network.add_vertex();
+    // Cap capacities of this node, outer before inner.
+    for (std::size_t b = 0; b < bounds.capacities.size(); ++b) {
+      const ItemBound& bound = bounds.capacities[b];
+      if (bound.node == v) {
+        const Vertex below = bound.enclosing < 0 ? node_vertex : capacity_vertex[bound.enclosing];
+        capacity_vertex[b] = network.add_vertex();
+        network.add_arc(capacity_vertex[b], below, 0, static_cast<std::int64_t>(bound.cap));
       }
     }
-    const bool must = must_satisfy(node.requirement);
-    const std::int64_t lower = must ? node.lower : 0;
-    if (node.parent != kNoNode) {
-      network.add_arc(node_vertex(v), node_vertex(node.parent), lower, node.upper);
-    } else {
-      network.add_arc(node_vertex(v), progress, lower, node.lower);
-      network.add_arc(node_vertex(v), extra, 0, node.upper - node.lower);
+    const LocalIndex tree = share ? shape.root[v] : 0;
+    const auto& candidates = shape.candidates[v];
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+      const LocalIndex item = candidates[k];
+      if (!node_may_use(v, item)) {
+        continue;
+      }
+      const std::int32_t cap = bounds.candidate_cap[v][k];
+      const Vertex into = cap < 0 ? node_vertex : capacity_vertex[cap];
+      unit_arcs.push_back({network.add_arc(vertex_of(item, tree), into, 0, 1), v, item});
+    }
+    const std::int64_t lower = node.lower;
+    const std::int64_t upper = node.upper;
+    const std::int64_t counted = fixed[v] + open[v];
+    switch (takes[v].collector) {
+      case Collector::ProgressAndExtra: {
+        const std::int64_t to_progress = positive(lower - counted);
+        progress_arcs.push_back(
+            network.add_arc(node_vertex, progress, takes[v].lower, to_progress));
+        extra_arcs.push_back(
+            network.add_arc(node_vertex, extra, 0, positive(upper - std::max(lower, counted))));
+        break;
+      }
+      case Collector::Held:
+        network.add_arc(node_vertex, held, takes[v].lower, takes[v].upper);
+        break;
+      case Collector::GroupProgress:
+        group_progress_arcs.push_back(
+            network.add_arc(node_vertex, group_progress, 0, takes[v].upper));
+        break;
+      case Collector::None:
+        break;
     }
   }
-  const auto progress_out = network.add_arc(progress, sink, 0, FlowNetwork::kUnbounded);
-  const auto extra_out = network.add_arc(extra, sink, 0, FlowNetwork::kUnbounded);
+  std::array<FlowNetwork::ArcId, 4> collected{};
+  const std::array<Vertex, 4> collectors{progress, group_progress, extra, held};
+  for (std::size_t c = 0; c < collectors.size(); ++c) {
+    collected[c] = network.add_arc(collectors[c], sink, 0, FlowNetwork::kUnbounded);
+  }
 
   const bool feasible = network.meet_lower_bounds(source, sink);
   if (feasible) {
-    // Progress first, taking units back from extra where that helps; then
-    // extra, rerouting progress but never lowering it.
-    network.freeze(progress_out);
-    network.freeze(extra_out);
-    const std::array<Vertex, 2> into_progress{source, extra};
+    // Progress first, taking units back from group progress and extra where
+    // that helps; then group progress, then extra, each rerouting what comes
+    // before it but never lowering it.
+    for (const FlowNetwork::ArcId arc : collected) {
+      network.freeze(arc);
+    }
+    const std::array<Vertex, 3> into_progress{source, group_progress, extra};
     network.augment(into_progress, progress);
+    const std::array<Vertex, 2> into_group_progress{source, extra};
+    network.augment(into_group_progress, group_progress);
     const std::array<Vertex, 1> into_extra{source};
     network.augment(into_extra, extra);
   }
-  work += network.work();
+  work += network.work() + network.arc_count();
   if (!feasible) {
     return std::nullopt;
   }
-  PartAssignment assignment;
   for (const UnitArc& unit : unit_arcs) {
     if (network.flow(unit.arc) > 0) {
-      assignment.units.emplace_back(unit.node, unit.item);
+      result.units.emplace_back(unit.node, unit.item);
     }
   }
-  return assignment;
+  const auto total = [&](const std::vector<FlowNetwork::ArcId>& arcs) {
+    std::size_t sum = 0;
+    for (const FlowNetwork::ArcId arc : arcs) {
+      sum += static_cast<std::size_t>(network.flow(arc));
+    }
+    return sum;
+  };
+  result.progress += total(progress_arcs);
+  result.group_progress += total(group_progress_arcs);
+  result.extra += total(extra_arcs);
+  return result;
 }
 
 }  // namespace zavuro::audit

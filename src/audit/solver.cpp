@@ -1,40 +1,42 @@
 #include <algorithm>
 #include <compare>
 #include <functional>
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "audit/audit.hpp"
 #include "audit/audit_parts.hpp"
-#include "audit/limit_choices.hpp"
+#include "audit/item_bounds.hpp"
 #include "audit/part_flow.hpp"
+#include "audit/part_shape.hpp"
 #include "base/internal_fault.hpp"
 
 namespace zavuro::audit {
 
 namespace {
 
-// Work is counted in arcs looked at by the flow computations; a step of the
-// budget is this many of them, and a LIMIT choice passed over costs a step.
+// Work is counted in arcs made and looked at by the flow computations, nodes
+// looked at between them, and elements looked at in choosing items; a step
+// of the budget is this many of them.
 constexpr std::uint64_t kWorkPerStep = 32;
 
 // A part's share of the value: satisfied SELECTs per priority tier (indexed
-// like AuditValue::satisfied_by_priority), progress, extra.
+// like AuditValue::satisfied_by_priority), progress, group progress, extra.
 struct PartValue {
   std::vector<std::size_t> tiers;
   std::size_t progress = 0;
+  std::size_t group_progress = 0;
   std::size_t extra = 0;
 
   auto operator<=>(const PartValue&) const = default;
 };
 
 struct PartOutcome {
-  PartAssignment assignment;
+  std::vector<std::pair<LocalIndex, LocalIndex>> units;  // (node, item)
   PartValue value;
   std::vector<bool> satisfied;  // per decision position; true sorts first below
-  std::vector<bool> allowed;    // the item choice it was found under
+  ItemChoice choice;            // the item choice it was found under
 };
 
 // Membership vectors compared with members first: true before false.
@@ -53,76 +55,74 @@ class PartSearch {
              const std::vector<std::size_t>& tier_of_requirement, std::size_t tier_count,
              std::uint64_t work_budget, std::uint64_t& work)
       : instance_(instance),
-        part_(part),
         share_(share),
         tier_of_requirement_(tier_of_requirement),
         tier_count_(tier_count),
         work_budget_(work_budget),
         work_(work),
-        limits_(arrange_limits(instance, part, share)) {
-    position_of_root_.assign(part.nodes.size(), SIZE_MAX);
-    for (std::size_t k = 0; k < part.requirements.size(); ++k) {
-      position_of_root_[local(instance.requirement_root[part.requirements[k]])] = k;
-    }
-  }
+        shape_(shape_part(instance, part)),
+        bounds_(arrange_bounds(instance, part, shape_, share)),
+        decisions_(shape_.nodes.size(), Decision::Open) {}
 
   // Returns whether the search finished within the budget.
   bool run() {
     const bool finished = for_each_item_choice(
-        instance_, limits_, [&](const std::vector<bool>& allowed) { return search(allowed); },
-        [&] {
-          work_ += kWorkPerStep;
+        bounds_, [&](const ItemChoice& choice) { return search(choice); },
+        [&](std::uint64_t work) {
+          work_ += work;
           return !out_of_budget();
         });
     settle();
     return finished;
   }
 
+  const PartShape& shape() const { return shape_; }
   const PartOutcome& best() const { return *best_; }
 
  private:
   bool out_of_budget() const { return work_ >= work_budget_; }
-
-  // A node's index in part.nodes (ascending).
-  std::size_t local(NodeId node) const {
-    return static_cast<std::size_t>(std::lower_bound(part_.nodes.begin(), part_.nodes.end(), node) -
-                                    part_.nodes.begin());
+  bool is_root(std::size_t position) const {
+    return shape_.parent[shape_.decision_order[position]] == kNoLocal;
   }
 
-  std::optional<PartAssignment> solve(const std::vector<bool>& required,
-                                      const std::vector<bool>& allowed) {
-    return solve_part_flow(instance_, part_, limits_, required, allowed, share_, work_);
+  std::optional<PartFlow> solve(const ItemChoice& choice) {
+    return solve_part_flow(instance_, shape_, bounds_, decisions_, choice, share_, work_);
   }
 
-  PartOutcome outcome_of(PartAssignment assignment, const std::vector<bool>& allowed) const {
-    const std::size_t n = part_.nodes.size();
+  // The evaluation a flow's units make, its counts recomputed from them: open
+  // groups hold no units, so it keeps every rule, whatever was relaxed.
+  PartOutcome outcome_of(PartFlow flow, const ItemChoice& choice) const {
+    const std::size_t n = shape_.nodes.size();
+    work_ += n + flow.units.size();
     std::vector<std::size_t> count(n, 0);
-    std::vector<bool> satisfied(n, true);
-    for (const auto& [node, item] : assignment.units) {
-      ++count[local(node)];
+    std::vector<bool> satisfied(n, false);
+    for (const auto& [node, item] : flow.units) {
+      ++count[node];
     }
     PartOutcome outcome;
     outcome.value.tiers.assign(tier_count_, 0);
-    outcome.satisfied.assign(part_.requirements.size(), false);
-    for (std::size_t k = n; k-- > 0;) {
-      const SelectNode& node = instance_.nodes[part_.nodes[k]];
-      satisfied[k] = satisfied[k] && count[k] >= node.lower;
-      if (node.parent != kNoNode) {
-        const std::size_t parent = local(node.parent);
-        count[parent] += count[k];
-        satisfied[parent] = satisfied[parent] && satisfied[k];
-      } else {
-        const std::size_t position = position_of_root_[k];
-        outcome.satisfied[position] = satisfied[k];
-        outcome.value.tiers[tier_of_requirement_[part_.requirements[position]]] +=
-            satisfied[k] ? 1 : 0;
-        const std::size_t progress = std::min<std::size_t>(count[k], node.lower);
-        outcome.value.progress += progress;
-        outcome.value.extra += count[k] - progress;
+    outcome.satisfied.assign(n, false);
+    for (std::size_t v = n; v-- > 0;) {
+      const SelectNode& node = instance_.nodes[shape_.nodes[v]];
+      satisfied[v] = count[v] >= node.lower;
+      outcome.satisfied[shape_.position[v]] = satisfied[v];
+      if (shape_.parent[v] != kNoLocal) {
+        count[shape_.parent[v]] += satisfied[v] ? 1 : 0;
+        continue;
+      }
+      outcome.value.tiers[tier_of_requirement_[node.requirement]] += satisfied[v] ? 1 : 0;
+      const std::size_t progress = std::min<std::size_t>(count[v], node.lower);
+      outcome.value.progress += progress;
+      outcome.value.extra += count[v] - progress;
+    }
+    for (std::size_t v = 0; v < n; ++v) {
+      if (shape_.parent[v] != kNoLocal && !satisfied[shape_.root[v]]) {
+        outcome.value.group_progress +=
+            std::min<std::size_t>(count[v], instance_.nodes[shape_.nodes[v]].lower);
       }
     }
-    outcome.assignment = std::move(assignment);
-    outcome.allowed = allowed;
+    outcome.units = std::move(flow.units);
+    outcome.choice = choice;
     return outcome;
   }
 
@@ -137,70 +137,83 @@ class PartSearch {
 
   struct Frame {
     std::size_t position;  // the decision this frame makes
-    std::size_t progress;  // what the flow for the frame's required set reached
+    // What the relaxed flow for the decisions above it reached.
+    std::size_t progress;
+    std::size_t group_progress;
     std::size_t extra;
-    std::uint8_t stage = 0;  // 0: try required, 1: try not required, 2: done
+    std::uint8_t stage = 0;  // 0: try satisfied, 1: try unsatisfied, 2: done
   };
 
-  // The most a subtree can reach: every decision still open taken as
-  // satisfied (unless that cannot be alone), progress and extra as the
-  // frame's own flow, which has fewer requirements than any below it.
-  bool worth_exploring(const Frame& frame, const std::vector<bool>& required) const {
+  Frame frame_below(std::size_t position, const PartFlow& flow) const {
+    return {position + 1, flow.progress, flow.group_progress, flow.extra};
+  }
+
+  // The most a subtree can reach: every open root that can be satisfied
+  // counted as satisfied, the figures of the frame's relaxed flow; and the
+  // earliest satisfied set it could have.
+  bool worth_exploring(const Frame& frame) const {
+    const std::size_t total = shape_.decision_order.size();
+    work_ += total;
     PartValue bound;
     bound.tiers.assign(tier_count_, 0);
-    std::vector<bool> most(part_.requirements.size(), false);
-    for (std::size_t k = 0; k < part_.requirements.size(); ++k) {
-      most[k] = k < frame.position ? required[k] : possible_[k];
-      bound.tiers[tier_of_requirement_[part_.requirements[k]]] += most[k] ? 1 : 0;
+    std::vector<bool> most(total, false);
+    for (std::size_t k = 0; k < total; ++k) {
+      const LocalIndex v = shape_.decision_order[k];
+      most[k] = k < frame.position ? decisions_[v] == Decision::Satisfied : possible_[k];
+      if (is_root(k) && most[k]) {
+        ++bound.tiers[tier_of_requirement_[instance_.nodes[shape_.nodes[v]].requirement]];
+      }
     }
     bound.progress = frame.progress;
+    bound.group_progress = frame.group_progress;
     bound.extra = frame.extra;
     return bound > best_->value || (bound == best_->value && set_before(most, best_->satisfied));
   }
 
-  // Branch and bound over which top-level SELECTs must be satisfied, in
-  // decision order, "required" before "not required".
-  bool search(const std::vector<bool>& allowed) {
-    const std::size_t k_total = part_.requirements.size();
-    std::vector<bool> required(k_total, false);
-    // The first choice always gets its flow with nothing required, so that
+  // Branch and bound over the nodes in decision order, "satisfied" before
+  // "unsatisfied".
+  bool search(const ItemChoice& choice) {
+    const std::size_t total = shape_.decision_order.size();
+    std::fill(decisions_.begin(), decisions_.end(), Decision::Open);
+    // The first choice always gets its flow with everything open, so that
     // there is an answer whatever the budget.
     if (best_ && out_of_budget()) {
       return false;
     }
-    const auto start = solve(required, allowed);
+    auto start = solve(choice);
     if (!start) {
-      throw InternalFault("audit: a part without requirements has no flow");
+      throw InternalFault("audit: a part with nothing decided has no flow");
     }
-    PartOutcome start_outcome = outcome_of(*start, allowed);
-    const std::size_t start_progress = start_outcome.value.progress;
-    const std::size_t start_extra = start_outcome.value.extra;
-    // Requirements that cannot be satisfied even alone are never tried; those
-    // the first flow satisfies can.
+    const Frame top{0, start->progress, start->group_progress, start->extra};
+    PartOutcome start_outcome = outcome_of(std::move(*start), choice);
+    // Nodes that cannot be satisfied even alone are never tried; roots the
+    // first flow satisfies can.
     possible_ = start_outcome.satisfied;
     consider(std::move(start_outcome));
-    for (std::size_t k = 0; k < k_total; ++k) {
+    for (std::size_t k = 0; k < total; ++k) {
       if (possible_[k]) {
         continue;
       }
       if (out_of_budget()) {
         return false;
       }
-      required[k] = true;
-      possible_[k] = solve(required, allowed).has_value();
-      required[k] = false;
+      Decision& decision = decisions_[shape_.decision_order[k]];
+      decision = Decision::Satisfied;
+      possible_[k] = solve(choice).has_value();
+      decision = Decision::Open;
     }
-    std::vector<Frame> stack{{0, start_progress, start_extra}};
+    std::vector<Frame> stack{top};
     while (!stack.empty()) {
       Frame& frame = stack.back();
-      if (frame.position == k_total || frame.stage == 2 || !worth_exploring(frame, required)) {
-        if (frame.position < k_total) {
-          required[frame.position] = false;
+      if (frame.position == total || frame.stage == 2 || !worth_exploring(frame)) {
+        if (frame.position < total) {
+          decisions_[shape_.decision_order[frame.position]] = Decision::Open;
         }
         stack.pop_back();
         continue;
       }
       const std::size_t position = frame.position;
+      Decision& decision = decisions_[shape_.decision_order[position]];
       if (frame.stage == 0) {
         frame.stage = 1;
         if (!possible_[position]) {
@@ -209,35 +222,51 @@ class PartSearch {
         if (out_of_budget()) {
           return false;
         }
-        required[position] = true;
-        auto assignment = solve(required, allowed);
-        if (!assignment) {
-          required[position] = false;
+        decision = Decision::Satisfied;
+        auto flow = solve(choice);
+        if (!flow) {
+          decision = Decision::Open;
           continue;
         }
-        PartOutcome found = outcome_of(std::move(*assignment), allowed);
-        const Frame below{position + 1, found.value.progress, found.value.extra};
-        consider(std::move(found));
+        const Frame below = frame_below(position, *flow);
+        consider(outcome_of(std::move(*flow), choice));
         stack.push_back(below);
         continue;
       }
       frame.stage = 2;
-      required[position] = false;
-      const Frame below{position + 1, frame.progress, frame.extra};
+      decision = Decision::Unsatisfied;
+      if (is_root(position)) {
+        // An unsatisfied root is not required: the same flow as open.
+        stack.push_back({position + 1, frame.progress, frame.group_progress, frame.extra});
+        continue;
+      }
+      if (out_of_budget()) {
+        return false;
+      }
+      auto flow = solve(choice);
+      if (!flow) {
+        continue;
+      }
+      const Frame below = frame_below(position, *flow);
+      consider(outcome_of(std::move(*flow), choice));
       stack.push_back(below);
     }
     return true;
   }
 
   // The answer's own assignment: the flow with exactly the best satisfied
-  // set required, under the item choice it was found with.
+  // set decided, under the item choice it was found with.
   void settle() {
     const PartOutcome& found = *best_;
-    auto assignment = solve(found.satisfied, found.allowed);
-    if (!assignment) {
+    for (std::size_t k = 0; k < found.satisfied.size(); ++k) {
+      decisions_[shape_.decision_order[k]] =
+          found.satisfied[k] ? Decision::Satisfied : Decision::Unsatisfied;
+    }
+    auto flow = solve(found.choice);
+    if (!flow) {
       throw InternalFault("audit: the best satisfied set has no flow");
     }
-    PartOutcome settled = outcome_of(std::move(*assignment), found.allowed);
+    PartOutcome settled = outcome_of(std::move(*flow), found.choice);
     if (settled.value < found.value) {
       throw InternalFault("audit: the best satisfied set lost value when solved again");
     }
@@ -245,15 +274,15 @@ class PartSearch {
   }
 
   const AuditInstance& instance_;
-  const AuditPart& part_;
   bool share_;
   const std::vector<std::size_t>& tier_of_requirement_;
   std::size_t tier_count_;
   std::uint64_t work_budget_;
   std::uint64_t& work_;
-  PartLimits limits_;
-  std::vector<std::size_t> position_of_root_;  // local index -> decision position
-  std::vector<bool> possible_;
+  PartShape shape_;
+  PartBounds bounds_;
+  std::vector<Decision> decisions_;  // per node of the part
+  std::vector<bool> possible_;       // per decision position
   std::optional<PartOutcome> best_;
 };
 
@@ -293,8 +322,9 @@ AuditResult run_audit(const QORQueryFile& document, const StudentRecord& record,
     PartSearch search(instance, part, options.share, tier_of_requirement, tiers.size(), work_budget,
                       work);
     finished = search.run() && finished;
-    for (const auto& [node, item] : search.best().assignment.units) {
-      evaluation.own_units[node].push_back(item);
+    const PartShape& shape = search.shape();
+    for (const auto& [node, item] : search.best().units) {
+      evaluation.own_units[shape.nodes[node]].push_back(shape.items[item]);
     }
   }
   result.steps = (work + kWorkPerStep - 1) / kWorkPerStep;
