@@ -185,7 +185,7 @@ class CpSatBackend:
 class HighsBackend:
     name = "HiGHS"
 
-    def __init__(self, linear: LinearModel, threads: int) -> None:
+    def __init__(self, linear: LinearModel) -> None:
         import highspy
         import numpy
 
@@ -194,7 +194,6 @@ class HighsBackend:
         self._highs = highspy.Highs()
         self._highs.setOptionValue("output_flag", False)
         self._highs.setOptionValue("mip_rel_gap", 0.0)
-        self._highs.setOptionValue("threads", threads)
         n = len(linear.lower)
         self._count = n
         self._highs.addVars(n, numpy.array(linear.lower, dtype=float), numpy.array(linear.upper, dtype=float))
@@ -249,13 +248,16 @@ class HighsBackend:
 
 
 def solve(
-    instance: audit_rules.Instance, share: bool, solver: str, seconds: float = 10.0, threads: int = 4
+    instance: audit_rules.Instance, share: bool, solver: str, seconds: float = 10.0, workers: int = 8
 ) -> SolveResult:
     """The best evaluation `solver` ("cp-sat" or "highs") finds within
-    `seconds` in all, tier by tier."""
+    `seconds` in all, tier by tier; CP-SAT runs `workers` subsolvers (with
+    fewer than 8 its portfolio lacks the ones that prove packing shapes: 4
+    workers leave packing of 10 requirements unproved after 10 s, 8 prove it
+    in 0.02 s)."""
     start = time.perf_counter()
     model = build_model(instance, share)
-    backend = (CpSatBackend if solver == "cp-sat" else HighsBackend)(model.linear, threads)
+    backend = CpSatBackend(model.linear, workers) if solver == "cp-sat" else HighsBackend(model.linear)
     optima: List[int] = []
     solution: Optional[List[int]] = None
     proved = True
