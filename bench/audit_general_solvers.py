@@ -16,10 +16,12 @@ rules (bench/audit_integer_model.py) with CP-SAT and with HiGHS, each within
 against the rules (bench/audit_rules.py) and valued there.
 
 Per instance it prints the requirements met (the satisfied top-level SELECTs
-out of all) by each, whether each proved its answer, the times, and how the
-audit's value compares with the best of the solvers: `=` the same, `<` below
-a value a solver found (`<!` when that value is a proved optimum), `>` above
-every solver's (which then did not prove theirs). A summary follows. Nothing
+out of all) by each, whether each proved its answer (for a general solver
+that ran out of time: how many of the value's tiers it proved, the satisfied
+counts per priority, progress, group progress and extra), the times, and how
+the audit's value compares with the best of the solvers: `=` the same, `<`
+below a value a solver found (`<!` when below what a solver proved), `>`
+above every solver's (which then did not prove theirs). A summary follows. Nothing
 fails on a time: this program prints figures.
 """
 
@@ -163,13 +165,19 @@ class Outcome:
             return "?"
         best = max(found, key=lambda r: r.value)
         if self.ranked(self.value) < self.ranked(best.value):
-            mark = "<!" if any(r.proved and r.value == best.value for r in found) else "<"
+            mark = "<!" if any(self.below(solver) for solver, _ in SOLVERS) else "<"
             return mark + (" (the audit says optimal!)" if self.audit["optimal"] else "")
         return ">" if self.ranked(self.value) > self.ranked(best.value) else "="
 
     def below(self, solver: str) -> bool:
-        result = self.results[solver]
-        return result.proved and self.ranked(self.value) < self.ranked(result.value)
+        """Whether the audit's value is below what the solver proved: its
+        figures, as far as the solver proved the tiers, come first."""
+        optima = self.results[solver].tier_optima
+        audit = audit_integer_model.flatten(self.value)[: len(optima)]
+        if not self.with_group_progress:
+            group_progress = len(self.instance.tiers()) + 1
+            audit, optima = audit[:group_progress] + audit[group_progress + 1:], optima[:group_progress] + optima[group_progress + 1:]
+        return audit < optima
 
     def first_difference(self, optimum: audit_rules.Value) -> str:
         names = ["priority {}".format(p) for p in self.instance.tiers()] + ["progress", "group progress", "extra"]
@@ -211,7 +219,9 @@ def print_outcome(outcome: Outcome, details: bool) -> None:
                "{:.2f}".format(outcome.module_seconds * 1000)]
     for solver, _ in SOLVERS:
         result = outcome.results[solver]
-        columns += [met_of(result.value, outcome.instance), "yes" if result.proved else "no",
+        tiers = len(outcome.instance.tiers()) + 3
+        columns += [met_of(result.value, outcome.instance),
+                    "yes" if result.proved else "{}/{}".format(len(result.tier_optima), tiers),
                     "{:.2f}".format(result.seconds)]
     verdict = outcome.verdict()
     print(LINE.format(*columns, verdict), flush=True)
@@ -266,18 +276,20 @@ def summarize(outcomes: List[Outcome]) -> None:
         print("(The audit's JSON gives no group progress: values are compared without it.)")
     for solver, name in SOLVERS:
         solved = [o for o in outcomes if o.results[solver].proved]
-        print("{} proved an optimum on {}.".format(name, len(solved)))
+        print("{} proved an optimum on {}, the satisfied requirements' figures on {}.".format(
+            name, len(solved), sum(len(o.results[solver].tier_optima) >= len(o.instance.tiers()) for o in outcomes)))
         ratios = [o.results[solver].seconds / o.module_seconds for o in proved if o.results[solver].proved]
         if ratios:
             print("  Where both proved theirs, {}'s time over the audit's: median {:.0f}x, from {:.1f}x to {:.0f}x."
                   .format(name, statistics.median(ratios), min(ratios), max(ratios)))
         below = [o for o in outcomes if o.below(solver)]
-        print("  The audit is below {}'s proved optimum on {}{}".format(name, len(below), ":" if below else "."))
+        print("  The audit is below what {} proved on {}{}".format(name, len(below), ":" if below else "."))
         for o in below:
-            optimum = o.results[solver].value
-            print("    {}: met {} against {}, first {}; {} s; the audit {} steps{}".format(
-                o.run.name, met_of(o.value, o.instance), met_of(optimum, o.instance), o.first_difference(optimum),
-                "{:.2f}".format(o.results[solver].seconds), o.audit["steps"],
+            result = o.results[solver]
+            print("    {}: met {} against {}, first {}; {} s{}; the audit {} steps{}".format(
+                o.run.name, met_of(o.value, o.instance), met_of(result.value, o.instance),
+                o.first_difference(result.value), "{:.2f}".format(result.seconds),
+                "" if result.proved else " (proved {} tiers)".format(len(result.tier_optima)), o.audit["steps"],
                 ", said optimal" if o.audit["optimal"] else ""))
     above = [o for o in outcomes if o.verdict() == ">"]
     if above:

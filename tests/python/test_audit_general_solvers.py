@@ -42,14 +42,14 @@ def courses(*texts, **attributes):
 
 
 # Each idiom with the value its definition gives, worked by hand:
-# ((satisfied per priority, highest first), progress, group progress, extra).
+# ({priority: satisfied}, progress, group progress, extra).
 IDIOMS = [
     pytest.param(
         'SELECT 1 FROM [SELECT 2 FROM [SPAN 2010, SPAN 2020], SELECT 2 FROM [FREN 2010, FREN 2020],'
         ' PLACEMENT("Language")] : "Language";',
         {"courses": [{"course": "FREN 2010"}, {"course": "SPAN 2010"}, {"course": "SPAN 2020"}]},
         False,
-        ((1,), 1, 0, 0),
+        ({1: 1}, 1, 0, 0),
         id="one of two sequences, one done and one half done",
     ),
     pytest.param(
@@ -57,14 +57,14 @@ IDIOMS = [
         ' PLACEMENT("Language")] : "Language";',
         {"courses": [{"course": "FREN 2010"}, {"course": "SPAN 2010"}]},
         False,
-        ((0,), 0, 2, 0),
+        ({1: 0}, 0, 2, 0),
         id="a mixed pair meets neither sequence; each shows 1 of 2",
     ),
     pytest.param(
         'SELECT 1 FROM [SELECT 2 FROM [SPAN 2010, SPAN 2020], PLACEMENT("Language")] : "Language";',
         {"courses": [{"course": "SPAN 2010"}, {"course": "SPAN 2020"}], "placements": ["Language"]},
         False,
-        ((1,), 1, 0, 0),
+        ({1: 1}, 1, 0, 0),
         id="both ways done: the parent has room for one",
     ),
     pytest.param(
@@ -73,35 +73,35 @@ IDIOMS = [
                      {"course": "MATH 1020", "tags": ["C"]}, {"course": "MATH 1030", "tags": ["C"]},
                      {"course": "MATH 1040", "tags": ["B"]}]},
         False,
-        ((1,), 2, 0, 0),
+        ({1: 1}, 2, 0, 0),
         id="two of three groups",
     ),
     pytest.param(
         'SELECT 1 FROM [MATH 1000, SELECT 1 FROM MATH 1010] : "Room for one";',
         courses("MATH 1000", "MATH 1010"),
         False,
-        ((1,), 1, 0, 0),
+        ({1: 1}, 1, 0, 0),
         id="a group beyond its parent's room is left unsatisfied",
     ),
     pytest.param(
         'SELECT 2 FROM [TAG("NS"), SELECT 1 FROM TAG("Lab")] : "Science";',
         courses("CHEM 1000", "CHEM 1010", tags=["NS"]),
         False,
-        ((1,), 2, 0, 0),
+        ({1: 1}, 2, 0, 0),
         id="an optional group: any two NS courses",
     ),
     pytest.param(
         'SELECT 1 FROM [SELECT 2 FROM [SELECT 1 FROM MATH 1000, SELECT 1 FROM MATH 1010], MATH 2000] : "G";',
         courses("MATH 1000"),
         False,
-        ((0,), 0, 1 + 1, 0),
+        ({1: 0}, 0, 1 + 1, 0),
         id="a group of groups, one inner group met",
     ),
     pytest.param(
         'SELECT 4 FROM [TAG("E"), SELECT 0-1 FROM RANGE(MATH 0000, MATH 9999)] : "Electives";',
         courses("MATH 1000", "MATH 1010", "MATH 1020", "BIOL 1000", tags=["E"]),
         False,
-        ((0,), 2, 0, 0),
+        ({1: 0}, 2, 0, 0),
         id="a cap whose courses also match the parent's own leaf",
     ),
     pytest.param(
@@ -109,14 +109,14 @@ IDIOMS = [
         {"courses": [{"course": "MATH 1000", "tags": ["E"]}, {"course": "MATH 1010", "tags": ["M"]},
                      {"course": "MATH 1020", "tags": ["M"]}]},
         False,
-        ((1,), 2, 0, 0),
+        ({1: 1}, 2, 0, 0),
         id="a cap adds candidates",
     ),
     pytest.param(
         'SELECT 2 FROM [RANGE(CSCI 3000, CSCI 3999), SELECT 0-0 FROM CLASS(CSCI 3990)] : "Other than";',
         courses("CSCI 3100", "CSCI 3990"),
         False,
-        ((0,), 1, 0, 0),
+        ({1: 0}, 1, 0, 0),
         id="SELECT 0-0 keeps a course out",
     ),
     pytest.param(
@@ -124,7 +124,7 @@ IDIOMS = [
         {"courses": [{"course": "MATH 1000", "tags": ["E"]}, {"course": "MATH 1010", "tags": ["M"]},
                      {"course": "MATH 1020", "tags": ["M"]}]},
         False,
-        ((0,), 2, 0, 0),
+        ({1: 0}, 2, 0, 0),
         id="a cap holding a group is read for its leaves",
     ),
     pytest.param(
@@ -132,7 +132,7 @@ IDIOMS = [
         ' SELECT 1 FROM MATH 1000 : "Last" : 0;',
         courses("MATH 1000"),
         False,
-        ((1, 0, 0), 1, 0, 0),
+        ({3: 1, 1: 0, 0: 0}, 1, 0, 0),
         id="the highest priority first, 0 last",
     ),
     pytest.param(
@@ -141,14 +141,14 @@ IDIOMS = [
         {"courses": [{"course": "MATH 1000", "tags": ["A"]}, {"course": "MATH 1010", "tags": ["A", "B"]},
                      {"course": "MATH 1020", "tags": ["B"]}]},
         False,
-        ((1,), 1, 1 + 1, 0),
+        ({1: 1}, 1, 1 + 1, 0),
         id="group progress counts the groups of an unmet requirement",
     ),
     pytest.param(
         'SELECT 1 FROM [SELECT 1 FROM TAG("A"), SELECT 2 FROM TAG("B")] : "Met";',
         {"courses": [{"course": "MATH 1000", "tags": ["A"]}, {"course": "MATH 1010", "tags": ["B"]}]},
         False,
-        ((1,), 1, 0, 0),
+        ({1: 1}, 1, 0, 0),
         id="group progress leaves out the groups of a met requirement",
     ),
     pytest.param(
@@ -156,14 +156,14 @@ IDIOMS = [
         {"courses": [{"course": "MUS 1000", "repeatable": True}, {"course": "MUS 1000"},
                      {"course": "MUS 1000"}]},
         False,
-        ((1,), 3, 0, 0),
+        ({1: 1}, 3, 0, 0),
         id="a repeatable course counts each time",
     ),
     pytest.param(
         'SELECT 2 FROM CLASS(MUS 1000) : "Ensemble";',
         courses("MUS 1000", "MUS 1000"),
         False,
-        ((0,), 1, 0, 0),
+        ({1: 0}, 1, 0, 0),
         id="entries of another course are one item",
     ),
     pytest.param(
@@ -171,7 +171,7 @@ IDIOMS = [
         ' LIMIT 1 FROM TAG("A") : "One A";',
         courses("MATH 1000", "MATH 1010", tags=["A"]),
         True,
-        ((2,), 2, 0, 0),
+        ({1: 2}, 2, 0, 0),
         id="shared: one item serves two requirements and is one for a LIMIT",
     ),
 ]
@@ -180,6 +180,7 @@ IDIOMS = [
 @pytest.mark.parametrize("text, record, share, wanted", IDIOMS)
 def test_each_idiom_has_its_worked_value(text, record, share, wanted):
     instance = instance_of(text, record)
+    wanted = (tuple(wanted[0][priority] for priority in instance.tiers()),) + wanted[1:]
     assert audit_brute_force.best_value(instance, share) == wanted
     for solver in SOLVERS:
         result = audit_integer_model.solve(instance, share, solver)
@@ -280,7 +281,8 @@ def test_the_random_cases_hold_every_construct():
     assert any(len(i.items) < len(record["courses"]) + len(set(record["placements"]))
                for _, record, _, i, _ in CASES)
     assert any(best[2] > 0 for _, _, _, _, best in CASES)
-    assert any(best[0] == tuple(len(i.roots) * [0])[: len(best[0])] for _, _, _, i, best in CASES)
+    assert any(sum(best[0]) == 0 for _, _, _, _, best in CASES)
+    assert any(sum(best[0]) == len(i.roots) > 1 for _, _, _, i, best in CASES)
 
 
 @pytest.mark.parametrize("solver", SOLVERS)
