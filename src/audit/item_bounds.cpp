@@ -133,7 +133,7 @@ PartBounds arrange_bounds(const AuditInstance& instance, const AuditPart& part,
   return arranged;
 }
 
-bool for_each_item_choice(const PartBounds& bounds,
+bool for_each_item_choice(const PartBounds& bounds, const std::vector<std::size_t>& order,
                           const std::function<bool(const ItemChoice&)>& visit,
                           const std::function<bool(std::uint64_t)>& charge) {
   const auto& elements = bounds.choice_elements;
@@ -182,7 +182,7 @@ bool for_each_item_choice(const PartBounds& bounds,
   std::vector<Tried> tried(elements.size(), Tried::Nothing);
   std::size_t k = 0;
   while (true) {
-    if (!pay(1 + (k < elements.size() ? holders[k].size() : 0))) {
+    if (!pay(1 + (k < elements.size() ? holders[order[k]].size() : 0))) {
       return false;
     }
     if (k == elements.size()) {
@@ -205,15 +205,15 @@ bool for_each_item_choice(const PartBounds& bounds,
     }
     if (tried[k] == Tried::Nothing) {
       tried[k] = Tried::Taken;
-      if (fits(k)) {
-        take(k, true);
+      if (fits(order[k])) {
+        take(order[k], true);
         ++k;
         continue;
       }
     }
     if (tried[k] == Tried::Taken) {
-      if (allowed[k]) {
-        take(k, false);
+      if (allowed[order[k]]) {
+        take(order[k], false);
       }
       tried[k] = Tried::LeftOut;
       ++k;

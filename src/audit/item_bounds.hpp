@@ -48,11 +48,12 @@ PartBounds arrange_bounds(const AuditInstance& instance, const AuditPart& part,
 using ItemChoice = std::vector<bool>;
 
 // Calls `visit` with each maximal choice (taking an element before leaving it
-// out, elements in their order) until `visit` returns false. `charge` is told
+// out, elements in the given order of their indices) until `visit` returns
+// false. `charge` is told
 // the work spent between choices (one unit per element looked at) and stops
 // the enumeration by returning false, though never before the first choice.
 // Returns false if it was stopped.
-bool for_each_item_choice(const PartBounds& bounds,
+bool for_each_item_choice(const PartBounds& bounds, const std::vector<std::size_t>& order,
                           const std::function<bool(const ItemChoice&)>& visit,
                           const std::function<bool(std::uint64_t)>& charge);
 

@@ -17,7 +17,7 @@ std::int64_t positive(std::int64_t value) {
 }
 
 // Where a node's own units go, and how many.
-enum class Collector : std::uint8_t { ProgressAndExtra, Held, GroupProgress, None };
+enum class Collector : std::uint8_t { ProgressAndExtra, Held, GroupProgress, Parent, None };
 struct NodeUnits {
   Collector collector = Collector::None;
   std::int64_t lower = 0;
@@ -31,13 +31,19 @@ std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const Par
                                         const std::vector<Decision>& decisions,
                                         const ItemChoice& choice, bool share, std::uint64_t& work) {
   const std::size_t n = shape.nodes.size();
-  // Groups counted in each node: decided satisfied, and open (relaxed).
+  // Bottom-up, as groups come after their parents: the groups counted
+  // satisfied in each node, and what each node does with units. An open
+  // group that its satisfied groups already fill is satisfied whatever is
+  // decided.
   std::vector<std::int64_t> fixed(n, 0);
-  std::vector<std::int64_t> open(n, 0);
-  for (LocalIndex v = 0; v < n; ++v) {
-    if (shape.parent[v] != kNoLocal) {
-      fixed[shape.parent[v]] += decisions[v] == Decision::Satisfied ? 1 : 0;
-      open[shape.parent[v]] += decisions[v] == Decision::Open ? 1 : 0;
+  std::vector<Decision> effective(decisions);
+  for (LocalIndex v = static_cast<LocalIndex>(n); v-- > 0;) {
+    if (effective[v] == Decision::Open && shape.parent[v] != kNoLocal &&
+        fixed[v] >= instance.nodes[shape.nodes[v]].lower) {
+      effective[v] = Decision::Satisfied;
+    }
+    if (shape.parent[v] != kNoLocal && effective[v] == Decision::Satisfied) {
+      ++fixed[shape.parent[v]];
     }
   }
   PartFlow result;
@@ -46,21 +52,20 @@ std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const Par
     const SelectNode& node = instance.nodes[shape.nodes[v]];
     const std::int64_t lower = node.lower;
     const std::int64_t upper = node.upper;
-    const std::int64_t counted = fixed[v] + open[v];
     if (fixed[v] > upper) {
       return std::nullopt;
     }
-    const bool tree_open = decisions[shape.root[v]] != Decision::Satisfied;
+    const bool tree_open = decisions[shape.root[v]] == Decision::Unsatisfied;
     if (shape.parent[v] == kNoLocal) {
       takes[v].collector = Collector::ProgressAndExtra;
-      takes[v].lower = decisions[v] == Decision::Satisfied ? positive(lower - counted) : 0;
-      result.progress += static_cast<std::size_t>(std::min(counted, lower));
-      result.extra += static_cast<std::size_t>(std::min(counted, upper) - std::min(counted, lower));
+      takes[v].lower = decisions[v] == Decision::Satisfied ? positive(lower - fixed[v]) : 0;
+      result.progress += static_cast<std::size_t>(std::min(fixed[v], lower));
+      result.extra += static_cast<std::size_t>(fixed[v] - std::min(fixed[v], lower));
       continue;
     }
-    switch (decisions[v]) {
+    switch (effective[v]) {
       case Decision::Satisfied:
-        takes[v].lower = takes[v].upper = positive(lower - counted);
+        takes[v].lower = takes[v].upper = positive(lower - fixed[v]);
         takes[v].collector = takes[v].upper > 0 ? Collector::Held : Collector::None;
         result.group_progress += tree_open ? static_cast<std::size_t>(lower) : 0;
         break;
@@ -69,12 +74,18 @@ std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const Par
           return std::nullopt;
         }
         if (tree_open) {
-          takes[v].upper = positive(lower - 1 - counted);
+          takes[v].upper = lower - 1 - fixed[v];
           takes[v].collector = takes[v].upper > 0 ? Collector::GroupProgress : Collector::None;
-          result.group_progress += static_cast<std::size_t>(std::min(counted, lower - 1));
+          result.group_progress += static_cast<std::size_t>(fixed[v]);
         }
         break;
       case Decision::Open:
+        // Relaxed: one unit, its own or one of its open groups', counts it in
+        // its parent, whatever its lower.
+        takes[v].upper = 1;
+        takes[v].collector = takes[shape.parent[v]].collector == Collector::None
+                                 ? Collector::None
+                                 : Collector::Parent;
         result.group_progress += tree_open ? static_cast<std::size_t>(lower) : 0;
         break;
     }
@@ -158,17 +169,19 @@ std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const Par
   };
   std::vector<UnitArc> unit_arcs;
   std::vector<FlowNetwork::ArcId> progress_arcs, group_progress_arcs, extra_arcs;
+  std::vector<Vertex> node_vertex(n, kNone);
   for (LocalIndex v = 0; v < n; ++v) {
     if (takes[v].collector == Collector::None) {
       continue;
     }
     const SelectNode& node = instance.nodes[shape.nodes[v]];
-    const Vertex node_vertex = network.add_vertex();
+    node_vertex[v] = network.add_vertex();
     // Cap capacities of this node, outer before inner.
     for (std::size_t b = 0; b < bounds.capacities.size(); ++b) {
       const ItemBound& bound = bounds.capacities[b];
       if (bound.node == v) {
-        const Vertex below = bound.enclosing < 0 ? node_vertex : capacity_vertex[bound.enclosing];
+        const Vertex below =
+            bound.enclosing < 0 ? node_vertex[v] : capacity_vertex[bound.enclosing];
         capacity_vertex[b] = network.add_vertex();
         network.add_arc(capacity_vertex[b], below, 0, static_cast<std::int64_t>(bound.cap));
       }
@@ -181,27 +194,27 @@ std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const Par
         continue;
       }
       const std::int32_t cap = bounds.candidate_cap[v][k];
-      const Vertex into = cap < 0 ? node_vertex : capacity_vertex[cap];
+      const Vertex into = cap < 0 ? node_vertex[v] : capacity_vertex[cap];
       unit_arcs.push_back({network.add_arc(vertex_of(item, tree), into, 0, 1), v, item});
     }
     const std::int64_t lower = node.lower;
     const std::int64_t upper = node.upper;
-    const std::int64_t counted = fixed[v] + open[v];
     switch (takes[v].collector) {
-      case Collector::ProgressAndExtra: {
-        const std::int64_t to_progress = positive(lower - counted);
+      case Collector::ProgressAndExtra:
         progress_arcs.push_back(
-            network.add_arc(node_vertex, progress, takes[v].lower, to_progress));
+            network.add_arc(node_vertex[v], progress, takes[v].lower, positive(lower - fixed[v])));
         extra_arcs.push_back(
-            network.add_arc(node_vertex, extra, 0, positive(upper - std::max(lower, counted))));
+            network.add_arc(node_vertex[v], extra, 0, positive(upper - std::max(lower, fixed[v]))));
         break;
-      }
       case Collector::Held:
-        network.add_arc(node_vertex, held, takes[v].lower, takes[v].upper);
+        network.add_arc(node_vertex[v], held, takes[v].lower, takes[v].upper);
         break;
       case Collector::GroupProgress:
         group_progress_arcs.push_back(
-            network.add_arc(node_vertex, group_progress, 0, takes[v].upper));
+            network.add_arc(node_vertex[v], group_progress, 0, takes[v].upper));
+        break;
+      case Collector::Parent:
+        network.add_arc(node_vertex[v], node_vertex[shape.parent[v]], 0, takes[v].upper);
         break;
       case Collector::None:
         break;

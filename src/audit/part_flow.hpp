@@ -5,16 +5,18 @@
 // progress, then group progress, then extra.
 //
 // The network: source -> (LIMIT capacities) -> item -> (cap capacities) ->
-// node -> a collector. A root sends up to its lower (less the groups counted
-// in it) into progress and the rest, up to its upper, into extra. A group
-// decided satisfied takes exactly the units it still needs, lower minus its
-// groups counted satisfied, into a held collector, and counts one unit in its
-// parent; one decided unsatisfied takes at most lower - 1 minus those, into
+// node -> a collector. A root sends up to its lower (less the groups decided
+// satisfied in it) into progress and the rest, up to its upper, into extra.
+// A group decided satisfied takes exactly the units it still needs, lower
+// less its groups decided satisfied, into a held collector, and counts one in
+// its parent; one decided unsatisfied takes at most lower - 1 less those, into
 // group progress when its tree's root is not decided satisfied (otherwise
-// nothing, as its units would be worth nothing). An open group is relaxed:
-// it counts one unit in its parent and takes none, so that what the flow
-// reaches bounds every way of deciding it. In shared mode each tree has its
-// own copy of an item.
+// nothing: its units would be worth nothing). An open group is relaxed: one
+// unit, its own or from one of its open groups, passes into its parent as
+// one unit of the parent, whatever the open group's lower, so that what the
+// flow reaches bounds every way of deciding it; and its units still make an
+// evaluation that keeps every rule. In shared mode each tree has its own copy
+// of an item.
 
 #include <cstdint>
 #include <optional>
@@ -42,7 +44,6 @@ struct PartFlow {
 std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const PartShape& shape,
                                         const PartBounds& bounds,
                                         const std::vector<Decision>& decisions,
-                                        const ItemChoice& choice, bool share,
-                                        std::uint64_t& work);
+                                        const ItemChoice& choice, bool share, std::uint64_t& work);
 
 }  // namespace zavuro::audit

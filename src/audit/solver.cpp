@@ -2,6 +2,7 @@
 #include <compare>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "audit/part_flow.hpp"
 #include "audit/part_shape.hpp"
 #include "base/internal_fault.hpp"
+#include "base/stable_sort.hpp"
 
 namespace zavuro::audit {
 
@@ -62,18 +64,85 @@ class PartSearch {
         work_(work),
         shape_(shape_part(instance, part)),
         bounds_(arrange_bounds(instance, part, shape_, share)),
-        decisions_(shape_.nodes.size(), Decision::Open) {}
+        decisions_(shape_.nodes.size(), Decision::Open) {
+    group_lowers_.assign(shape_.decision_order.size(), 0);
+    std::size_t root_position = 0;
+    for (std::size_t k = 0; k < shape_.decision_order.size(); ++k) {
+      if (is_root(k)) {
+        roots_by_tier_and_lower_.push_back(k);
+        root_position = k;
+      } else {
+        group_lowers_[root_position] += root_at(k).lower;
+      }
+    }
+    zavuro::stable_sort(roots_by_tier_and_lower_.begin(), roots_by_tier_and_lower_.end(),
+                        [&](std::size_t a, std::size_t b) {
+                          const SelectNode& x = root_at(a);
+                          const SelectNode& y = root_at(b);
+                          return std::pair(tier_of_requirement_[x.requirement], x.lower) <
+                                 std::pair(tier_of_requirement_[y.requirement], y.lower);
+                        });
+  }
 
   // Returns whether the search finished within the budget.
   bool run() {
-    const bool finished = for_each_item_choice(
-        bounds_, [&](const ItemChoice& choice) { return search(choice); },
+    std::vector<std::size_t> order(bounds_.choice_elements.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::optional<PartValue> unchosen_bound;
+    if (!order.empty()) {
+      guide_choices(order, unchosen_bound);
+    }
+    bool stopped = false;
+    for_each_item_choice(
+        bounds_, order,
+        [&](const ItemChoice& choice) {
+          if (!search(choice)) {
+            stopped = true;
+            return false;
+          }
+          // Done when no choice can do better than the best found, nor as
+          // well with an earlier satisfied set.
+          const auto& satisfied = best_->satisfied;
+          return !unchosen_bound || *unchosen_bound > best_->value ||
+                 (*unchosen_bound == best_->value &&
+                  std::find(satisfied.begin(), satisfied.end(), false) != satisfied.end());
+        },
         [&](std::uint64_t work) {
           work_ += work;
+          stopped = stopped || out_of_budget();
           return !out_of_budget();
         });
     settle();
-    return finished;
+    return !stopped;
+  }
+
+  // With bounds kept by choosing items, the flow that keeps none of them,
+  // everything open, says which elements are worth taking first, and bounds
+  // what any choice can reach.
+  void guide_choices(std::vector<std::size_t>& order, std::optional<PartValue>& bound) {
+    std::fill(decisions_.begin(), decisions_.end(), Decision::Open);
+    const ItemChoice everything(bounds_.choice_elements.size(), true);
+    auto flow = solve(everything);
+    if (!flow) {
+      throw InternalFault("audit: a part with nothing decided has no flow");
+    }
+    std::vector<bool> item_used(shape_.items.size(), false);
+    std::vector<std::pair<LocalIndex, LocalIndex>> node_units = flow->units;
+    std::sort(node_units.begin(), node_units.end());
+    for (const auto& [node, item] : flow->units) {
+      item_used[item] = true;
+    }
+    const auto used = [&](std::size_t e) {
+      const auto [scope, item] = bounds_.choice_elements[e];
+      return scope == kPartWide
+                 ? item_used[item]
+                 : std::binary_search(node_units.begin(), node_units.end(), std::pair(scope, item));
+    };
+    zavuro::stable_sort(order.begin(), order.end(),
+                        [&](std::size_t a, std::size_t b) { return used(a) && !used(b); });
+    possible_.assign(shape_.decision_order.size(), true);
+    const Frame top{0, flow->progress, flow->group_progress, flow->extra};
+    bound = bound_of(top);
   }
 
   const PartShape& shape() const { return shape_; }
@@ -81,6 +150,13 @@ class PartSearch {
 
  private:
   bool out_of_budget() const { return work_ >= work_budget_; }
+  // A node's decision while the search has not reached it.
+  Decision resting(std::size_t position) const {
+    return possible_[position] ? Decision::Open : Decision::Unsatisfied;
+  }
+  const SelectNode& root_at(std::size_t position) const {
+    return instance_.nodes[shape_.nodes[shape_.decision_order[position]]];
+  }
   bool is_root(std::size_t position) const {
     return shape_.parent[shape_.decision_order[position]] == kNoLocal;
   }
@@ -148,26 +224,61 @@ class PartSearch {
     return {position + 1, flow.progress, flow.group_progress, flow.extra};
   }
 
-  // The most a subtree can reach: every open root that can be satisfied
-  // counted as satisfied, the figures of the frame's relaxed flow; and the
-  // earliest satisfied set it could have.
+  // The most a subtree can reach, and the earliest satisfied set it could
+  // have. A satisfied root brings exactly its lower into progress, so the open
+  // roots that can be satisfied together are at most those whose lowers fit
+  // in what the frame's relaxed flow reaches beyond the roots decided
+  // satisfied: counted tier by tier, the smallest lowers first, each tier
+  // with what the most of the tiers above it would leave. Progress, group
+  // progress and extra are the relaxed flow's.
+  PartValue bound_of(const Frame& frame) const {
+    std::vector<bool> most;
+    return bound_and_most(frame, most);
+  }
+
   bool worth_exploring(const Frame& frame) const {
+    std::vector<bool> most;
+    const PartValue bound = bound_and_most(frame, most);
+    return bound > best_->value || (bound == best_->value && set_before(most, best_->satisfied));
+  }
+
+  PartValue bound_and_most(const Frame& frame, std::vector<bool>& most) const {
     const std::size_t total = shape_.decision_order.size();
     work_ += total;
     PartValue bound;
     bound.tiers.assign(tier_count_, 0);
-    std::vector<bool> most(total, false);
+    most.assign(total, false);
+    std::size_t room = frame.progress;
     for (std::size_t k = 0; k < total; ++k) {
-      const LocalIndex v = shape_.decision_order[k];
-      most[k] = k < frame.position ? decisions_[v] == Decision::Satisfied : possible_[k];
-      if (is_root(k) && most[k]) {
-        ++bound.tiers[tier_of_requirement_[instance_.nodes[shape_.nodes[v]].requirement]];
+      most[k] = k < frame.position ? decisions_[shape_.decision_order[k]] == Decision::Satisfied
+                                   : possible_[k];
+      if (k < frame.position && most[k] && is_root(k)) {
+        const SelectNode& root = root_at(k);
+        ++bound.tiers[tier_of_requirement_[root.requirement]];
+        room -= std::min<std::size_t>(room, root.lower);
       }
     }
+    // When some are left out, any open tree may be unsatisfied at the bound's
+    // tiers: its groups' progress counts, as much as it could be.
+    bool left_out = false;
+    std::size_t open_groups = 0;
+    for (const std::size_t k : roots_by_tier_and_lower_) {
+      const SelectNode& root = root_at(k);
+      if (k >= frame.position && possible_[k]) {
+        open_groups += group_lowers_[k];
+        if (root.lower <= room) {
+          ++bound.tiers[tier_of_requirement_[root.requirement]];
+          room -= root.lower;
+        } else {
+          left_out = true;
+        }
+      }
+    }
+    const std::size_t unknown_groups = left_out ? open_groups : 0;
     bound.progress = frame.progress;
-    bound.group_progress = frame.group_progress;
-    bound.extra = frame.extra;
-    return bound > best_->value || (bound == best_->value && set_before(most, best_->satisfied));
+    bound.group_progress = frame.group_progress + unknown_groups;
+    bound.extra = unknown_groups > 0 ? SIZE_MAX : frame.extra;
+    return bound;
   }
 
   // Branch and bound over the nodes in decision order, "satisfied" before
@@ -184,7 +295,7 @@ class PartSearch {
     if (!start) {
       throw InternalFault("audit: a part with nothing decided has no flow");
     }
-    const Frame top{0, start->progress, start->group_progress, start->extra};
+    const Frame first{0, start->progress, start->group_progress, start->extra};
     PartOutcome start_outcome = outcome_of(std::move(*start), choice);
     // Nodes that cannot be satisfied even alone are never tried; roots the
     // first flow satisfies can.
@@ -202,12 +313,31 @@ class PartSearch {
       possible_[k] = solve(choice).has_value();
       decision = Decision::Open;
     }
+    // What cannot be satisfied is unsatisfied from here on, so that the
+    // bounds count its group progress.
+    bool any_impossible = false;
+    for (std::size_t k = 0; k < total; ++k) {
+      decisions_[shape_.decision_order[k]] = resting(k);
+      any_impossible = any_impossible || !possible_[k];
+    }
+    Frame top = first;
+    if (any_impossible) {
+      if (out_of_budget()) {
+        return false;
+      }
+      auto flow = solve(choice);
+      if (!flow) {
+        throw InternalFault("audit: a part with only what cannot be met decided has no flow");
+      }
+      top = {0, flow->progress, flow->group_progress, flow->extra};
+      consider(outcome_of(std::move(*flow), choice));
+    }
     std::vector<Frame> stack{top};
     while (!stack.empty()) {
       Frame& frame = stack.back();
       if (frame.position == total || frame.stage == 2 || !worth_exploring(frame)) {
         if (frame.position < total) {
-          decisions_[shape_.decision_order[frame.position]] = Decision::Open;
+          decisions_[shape_.decision_order[frame.position]] = resting(frame.position);
         }
         stack.pop_back();
         continue;
@@ -225,7 +355,7 @@ class PartSearch {
         decision = Decision::Satisfied;
         auto flow = solve(choice);
         if (!flow) {
-          decision = Decision::Open;
+          decision = resting(position);
           continue;
         }
         const Frame below = frame_below(position, *flow);
@@ -235,8 +365,8 @@ class PartSearch {
       }
       frame.stage = 2;
       decision = Decision::Unsatisfied;
-      if (is_root(position)) {
-        // An unsatisfied root is not required: the same flow as open.
+      if (!possible_[position]) {
+        // Already decided so: the same flow.
         stack.push_back({position + 1, frame.progress, frame.group_progress, frame.extra});
         continue;
       }
@@ -281,8 +411,10 @@ class PartSearch {
   std::uint64_t& work_;
   PartShape shape_;
   PartBounds bounds_;
-  std::vector<Decision> decisions_;  // per node of the part
-  std::vector<bool> possible_;       // per decision position
+  std::vector<Decision> decisions_;                   // per node of the part
+  std::vector<bool> possible_;                        // per decision position
+  std::vector<std::size_t> roots_by_tier_and_lower_;  // decision positions of the roots
+  std::vector<std::size_t> group_lowers_;  // per root's position: its groups' lowers summed
   std::optional<PartOutcome> best_;
 };
 
