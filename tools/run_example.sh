@@ -49,7 +49,7 @@ fi
 audits=(
   "requirements 0"
   "biology-bs 1"
-  "history-ba 1"
+  "history-ba 0"
   "general-education 0 --externs examples/general-education.externs.json --catalog examples/general-education.catalog.json"
   "typical-mistake 2"
 )

@@ -6,10 +6,22 @@
 
 namespace zavuro::audit {
 
+void FlowNetwork::clear() {
+  arcs_.clear();
+  lower_.clear();
+  excess_.clear();
+  vertex_count_ = 0;
+  work_ = 0;
+}
+
 FlowNetwork::Vertex FlowNetwork::add_vertex() {
-  outgoing_.emplace_back();
+  if (vertex_count_ == outgoing_.size()) {
+    outgoing_.emplace_back();
+  } else {
+    outgoing_[vertex_count_].clear();
+  }
   excess_.push_back(0);
-  return static_cast<Vertex>(outgoing_.size() - 1);
+  return static_cast<Vertex>(vertex_count_++);
 }
 
 FlowNetwork::ArcId FlowNetwork::add_residual_pair(Vertex from, Vertex to, std::int64_t capacity) {
@@ -85,7 +97,7 @@ std::int64_t FlowNetwork::flow(ArcId arc) const {
 }
 
 bool FlowNetwork::build_levels(Vertex source, Vertex sink) {
-  level_.assign(outgoing_.size(), -1);
+  level_.assign(vertex_count_, -1);
   std::vector<Vertex> queue{source};
   level_[source] = 0;
   for (std::size_t head = 0; head < queue.size(); ++head) {
@@ -105,7 +117,7 @@ bool FlowNetwork::build_levels(Vertex source, Vertex sink) {
 std::int64_t FlowNetwork::push_blocking_flow(Vertex source, Vertex sink) {
   // Depth-first along the levels without recursion: paths may be as long as
   // the nesting of queries is deep.
-  next_arc_.assign(outgoing_.size(), 0);
+  next_arc_.assign(vertex_count_, 0);
   std::int64_t total = 0;
   std::vector<ArcId> path;
   Vertex at = source;

@@ -17,6 +17,8 @@ class FlowNetwork {
   using ArcId = std::size_t;
   static constexpr std::int64_t kUnbounded = INT64_C(1) << 40;
 
+  // Empties the network for the next computation, keeping its storage.
+  void clear();
   Vertex add_vertex();
   // An arc carrying between `lower` and `upper` units.
   ArcId add_arc(Vertex from, Vertex to, std::int64_t lower, std::int64_t upper);
@@ -50,8 +52,9 @@ class FlowNetwork {
   std::int64_t push_blocking_flow(Vertex source, Vertex sink);
 
   std::vector<Arc> arcs_;
-  std::vector<std::int64_t> lower_;  // per added arc
-  std::vector<std::vector<ArcId>> outgoing_;
+  std::vector<std::int64_t> lower_;           // per added arc
+  std::vector<std::vector<ArcId>> outgoing_;  // the first vertex_count_ are in use
+  std::size_t vertex_count_ = 0;
   std::vector<std::int64_t> excess_;  // lower bounds entering minus leaving, per vertex
   std::vector<std::int32_t> level_;
   std::vector<std::size_t> next_arc_;

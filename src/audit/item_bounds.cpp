@@ -100,6 +100,8 @@ PartBounds arrange_bounds(const AuditInstance& instance, const AuditPart& part,
   }
 
   arranged.candidate_cap.resize(shape.nodes.size());
+  arranged.node_capacities.resize(shape.nodes.size());
+  arranged.node_chosen.assign(shape.nodes.size(), false);
   for (LocalIndex v = 0; v < shape.nodes.size(); ++v) {
     const std::vector<LocalIndex>& candidates = shape.candidates[v];
     arranged.candidate_cap[v].assign(candidates.size(), -1);
@@ -113,6 +115,7 @@ PartBounds arrange_bounds(const AuditInstance& instance, const AuditPart& part,
     const std::size_t first = arranged.capacities.size();
     arrange_scope(std::move(caps), arranged);
     for (std::size_t b = first; b < arranged.capacities.size(); ++b) {
+      arranged.node_capacities[v].push_back(b);
       for (const LocalIndex item : arranged.capacities[b].items) {
         const auto at = std::lower_bound(candidates.begin(), candidates.end(), item);
         arranged.candidate_cap[v][static_cast<std::size_t>(at - candidates.begin())] =
@@ -122,6 +125,9 @@ PartBounds arrange_bounds(const AuditInstance& instance, const AuditPart& part,
   }
 
   for (const ItemBound& bound : arranged.chosen) {
+    if (bound.node != kPartWide) {
+      arranged.node_chosen[bound.node] = true;
+    }
     for (const LocalIndex item : bound.items) {
       arranged.choice_elements.emplace_back(bound.node, item);
     }

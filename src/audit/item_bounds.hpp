@@ -36,6 +36,8 @@ struct PartBounds {
   std::vector<std::int32_t> item_limit;  // per item: the innermost LIMIT capacity holding it, or -1
   // Per node, per candidate: the innermost cap capacity holding it, or -1.
   std::vector<std::vector<std::int32_t>> candidate_cap;
+  std::vector<std::vector<std::size_t>> node_capacities;  // per node: its cap capacities
+  std::vector<bool> node_chosen;  // per node: whether a chosen cap bounds it
   // What a choice decides: (scope, item) pairs of the chosen bounds, LIMITs'
   // first, then by node, each by item.
   std::vector<std::pair<LocalIndex, LocalIndex>> choice_elements;

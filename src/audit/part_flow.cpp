@@ -26,10 +26,45 @@ struct NodeUnits {
 
 }  // namespace
 
+UsableItems usable_items(const PartShape& shape, const PartBounds& bounds, const ItemChoice& choice,
+                         std::uint64_t& work) {
+  // Left out by the choice: items of a chosen LIMIT, (node, item) pairs of a
+  // chosen cap.
+  UsableItems usable{std::vector<bool>(shape.items.size(), true), {}};
+  std::vector<std::pair<LocalIndex, LocalIndex>> node_item_out;
+  for (std::size_t e = 0; e < choice.size(); ++e) {
+    if (!choice[e]) {
+      const auto [scope, item] = bounds.choice_elements[e];
+      if (scope == kPartWide) {
+        usable.items[item] = false;
+      } else {
+        node_item_out.emplace_back(scope, item);
+      }
+    }
+  }
+  std::sort(node_item_out.begin(), node_item_out.end());
+  usable.candidates.resize(shape.nodes.size());
+  for (LocalIndex v = 0; v < shape.nodes.size(); ++v) {
+    const auto& candidates = shape.candidates[v];
+    for (std::uint32_t k = 0; k < candidates.size(); ++k) {
+      const LocalIndex item = candidates[k];
+      if (usable.items[item] &&
+          (!bounds.node_chosen[v] ||
+           !std::binary_search(node_item_out.begin(), node_item_out.end(), std::pair(v, item)))) {
+        usable.candidates[v].push_back(k);
+      }
+    }
+    work += candidates.size();
+  }
+  work += choice.size();
+  return usable;
+}
+
 std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const PartShape& shape,
                                         const PartBounds& bounds,
                                         const std::vector<Decision>& decisions,
-                                        const ItemChoice& choice, bool share, std::uint64_t& work) {
+                                        const UsableItems& usable, bool share, FlowNetwork& network,
+                                        std::uint64_t& work) {
   const std::size_t n = shape.nodes.size();
   // Bottom-up, as groups come after their parents: the groups counted
   // satisfied in each node, and what each node does with units. An open
@@ -91,7 +126,7 @@ std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const Par
     }
   }
 
-  FlowNetwork network;
+  network.clear();
   const Vertex source = network.add_vertex();
   const Vertex progress = network.add_vertex();
   const Vertex group_progress = network.add_vertex();
@@ -110,56 +145,32 @@ std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const Par
     }
   }
 
-  // What a choice leaves out: items of a chosen LIMIT, and (node, item) pairs
-  // of a chosen cap.
-  std::vector<bool> item_allowed(shape.items.size(), true);
-  std::vector<std::pair<LocalIndex, LocalIndex>> node_item_out;
-  for (std::size_t e = 0; e < choice.size(); ++e) {
-    if (!choice[e]) {
-      const auto [scope, item] = bounds.choice_elements[e];
-      if (scope == kPartWide) {
-        item_allowed[item] = false;
-      } else {
-        node_item_out.emplace_back(scope, item);
-      }
-    }
-  }
-  std::sort(node_item_out.begin(), node_item_out.end());
-  const auto node_may_use = [&](LocalIndex v, LocalIndex item) {
-    return item_allowed[item] &&
-           !std::binary_search(node_item_out.begin(), node_item_out.end(), std::pair(v, item));
-  };
-
   // Item vertices, made in the order items are tried: one per item, or one
-  // per tree that may use it when shared.
-  std::vector<std::vector<std::pair<LocalIndex, Vertex>>> item_vertices(shape.items.size());
-  for (LocalIndex v = 0; v < n; ++v) {
-    if (takes[v].collector == Collector::None) {
+  // per tree holding it when shared.
+  std::vector<Vertex> item_vertex(share ? shape.item_trees.size() : shape.items.size(), kNone);
+  for (const LocalIndex item : shape.item_order) {
+    if (!usable.items[item]) {
       continue;
     }
-    const LocalIndex tree = share ? shape.root[v] : 0;
-    for (const LocalIndex item : shape.candidates[v]) {
-      auto& vertices = item_vertices[item];
-      if (node_may_use(v, item) && (vertices.empty() || vertices.back().first != tree)) {
-        vertices.emplace_back(tree, kNone);
-      }
-    }
-  }
-  for (const LocalIndex item : shape.item_order) {
     const std::int32_t limit = bounds.item_limit[item];
     const Vertex above = limit < 0 ? source : capacity_vertex[limit];
-    for (auto& [tree, vertex] : item_vertices[item]) {
-      vertex = network.add_vertex();
-      network.add_arc(above, vertex, 0, 1);
+    const std::size_t first = share ? shape.item_tree_begin[item] : item;
+    const std::size_t last = share ? shape.item_tree_begin[item + 1] : item + 1;
+    for (std::size_t k = first; k < last; ++k) {
+      item_vertex[k] = network.add_vertex();
+      network.add_arc(above, item_vertex[k], 0, 1);
     }
   }
   const auto vertex_of = [&](LocalIndex item, LocalIndex tree) {
-    for (const auto& [holder, vertex] : item_vertices[item]) {
-      if (holder == tree) {
-        return vertex;
-      }
+    if (!share) {
+      return item_vertex[item];
     }
-    return kNone;
+    const auto first =
+        shape.item_trees.begin() + static_cast<std::ptrdiff_t>(shape.item_tree_begin[item]);
+    const auto last =
+        shape.item_trees.begin() + static_cast<std::ptrdiff_t>(shape.item_tree_begin[item + 1]);
+    return item_vertex[static_cast<std::size_t>(std::lower_bound(first, last, tree) -
+                                                shape.item_trees.begin())];
   };
 
   struct UnitArc {
@@ -177,22 +188,15 @@ std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const Par
     const SelectNode& node = instance.nodes[shape.nodes[v]];
     node_vertex[v] = network.add_vertex();
     // Cap capacities of this node, outer before inner.
-    for (std::size_t b = 0; b < bounds.capacities.size(); ++b) {
+    for (const std::size_t b : bounds.node_capacities[v]) {
       const ItemBound& bound = bounds.capacities[b];
-      if (bound.node == v) {
-        const Vertex below =
-            bound.enclosing < 0 ? node_vertex[v] : capacity_vertex[bound.enclosing];
-        capacity_vertex[b] = network.add_vertex();
-        network.add_arc(capacity_vertex[b], below, 0, static_cast<std::int64_t>(bound.cap));
-      }
+      const Vertex below = bound.enclosing < 0 ? node_vertex[v] : capacity_vertex[bound.enclosing];
+      capacity_vertex[b] = network.add_vertex();
+      network.add_arc(capacity_vertex[b], below, 0, static_cast<std::int64_t>(bound.cap));
     }
     const LocalIndex tree = share ? shape.root[v] : 0;
-    const auto& candidates = shape.candidates[v];
-    for (std::size_t k = 0; k < candidates.size(); ++k) {
-      const LocalIndex item = candidates[k];
-      if (!node_may_use(v, item)) {
-        continue;
-      }
+    for (const std::uint32_t k : usable.candidates[v]) {
+      const LocalIndex item = shape.candidates[v][k];
       const std::int32_t cap = bounds.candidate_cap[v][k];
       const Vertex into = cap < 0 ? node_vertex[v] : capacity_vertex[cap];
       unit_arcs.push_back({network.add_arc(vertex_of(item, tree), into, 0, 1), v, item});

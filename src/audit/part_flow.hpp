@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "audit/flow_network.hpp"
 #include "audit/item_bounds.hpp"
 #include "audit/part_shape.hpp"
 
@@ -39,11 +40,24 @@ struct PartFlow {
   std::size_t extra = 0;
 };
 
+// What one item choice leaves usable: items, and per node the positions (in
+// PartShape::candidates) of the candidates it may use.
+struct UsableItems {
+  std::vector<bool> items;
+  std::vector<std::vector<std::uint32_t>> candidates;
+};
+
+// Computed once per choice; `work` grows by the candidates looked at.
+UsableItems usable_items(const PartShape& shape, const PartBounds& bounds, const ItemChoice& choice,
+                         std::uint64_t& work);
+
 // `decisions`: per node of the part. Nullopt when the decisions cannot hold
-// together. `work` grows by the arcs made and looked at.
+// together. `network` is storage reused from one computation to the next;
+// `work` grows by the arcs made and looked at.
 std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const PartShape& shape,
                                         const PartBounds& bounds,
                                         const std::vector<Decision>& decisions,
-                                        const ItemChoice& choice, bool share, std::uint64_t& work);
+                                        const UsableItems& usable, bool share, FlowNetwork& network,
+                                        std::uint64_t& work);
 
 }  // namespace zavuro::audit

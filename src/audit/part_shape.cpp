@@ -53,6 +53,22 @@ PartShape shape_part(const AuditInstance& instance, const AuditPart& part) {
     }
   }
 
+  // Trees per item: nodes ascending visit trees in order, so the last one
+  // seen tells whether a tree is new for the item.
+  std::vector<std::vector<LocalIndex>> trees(shape.items.size());
+  for (LocalIndex v = 0; v < n; ++v) {
+    for (const LocalIndex item : shape.candidates[v]) {
+      if (trees[item].empty() || trees[item].back() != shape.root[v]) {
+        trees[item].push_back(shape.root[v]);
+      }
+    }
+  }
+  shape.item_tree_begin.push_back(0);
+  for (const auto& held_by : trees) {
+    shape.item_trees.insert(shape.item_trees.end(), held_by.begin(), held_by.end());
+    shape.item_tree_begin.push_back(shape.item_trees.size());
+  }
+
   for (LocalIndex i = 0; i < shape.items.size(); ++i) {
     shape.item_order.push_back(i);
   }

@@ -28,6 +28,10 @@ struct PartShape {
   // Items in the order the flow tries them: completed courses, placements,
   // courses in progress, each in record order.
   std::vector<LocalIndex> item_order;
+  // Per item, the trees (their roots) having it as a candidate, ascending:
+  // item i's are item_trees[item_tree_begin[i] .. item_tree_begin[i + 1]).
+  std::vector<std::size_t> item_tree_begin;
+  std::vector<LocalIndex> item_trees;
 
   LocalIndex local_item(ItemId item) const;  // kNoLocal when not a candidate here
 };

@@ -162,7 +162,12 @@ class PartSearch {
   }
 
   std::optional<PartFlow> solve(const ItemChoice& choice) {
-    return solve_part_flow(instance_, shape_, bounds_, decisions_, choice, share_, work_);
+    if (!usable_ || choice != usable_choice_) {
+      usable_ = usable_items(shape_, bounds_, choice, work_);
+      usable_choice_ = choice;
+    }
+    return solve_part_flow(instance_, shape_, bounds_, decisions_, *usable_, share_, network_,
+                           work_);
   }
 
   // The evaluation a flow's units make, its counts recomputed from them: open
@@ -411,7 +416,10 @@ class PartSearch {
   std::uint64_t& work_;
   PartShape shape_;
   PartBounds bounds_;
-  std::vector<Decision> decisions_;                   // per node of the part
+  std::vector<Decision> decisions_;  // per node of the part
+  FlowNetwork network_;
+  std::optional<UsableItems> usable_;  // what usable_choice_ leaves usable
+  ItemChoice usable_choice_;
   std::vector<bool> possible_;                        // per decision position
   std::vector<std::size_t> roots_by_tier_and_lower_;  // decision positions of the roots
   std::vector<std::size_t> group_lowers_;  // per root's position: its groups' lowers summed

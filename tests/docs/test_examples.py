@@ -93,7 +93,7 @@ def test_qor_check_over_every_example():
 AUDITS = [
     ("requirements.qor", True),
     ("biology-bs.qor", False),
-    ("history-ba.qor", False),
+    ("history-ba.qor", True),
     ("general-education.qor", True),
     ("typical-mistake.qor", None),
 ]
@@ -120,3 +120,43 @@ def test_example_audit(name, satisfied):
         return
     result = vazazade.audit.audit(text, record, externals=externs_for(path), catalog=catalog_text)
     assert (result.satisfied, result.optimal) == (satisfied, True)
+
+
+def history_requirement(description):
+    """The history example's audit of one requirement, and the texts of the
+    record's courses by index."""
+    import vazazade.audit
+
+    path = EXAMPLES / "history-ba.qor"
+    result = json.loads(vazazade.audit.audit(
+        path.read_text(encoding="utf-8"),
+        path.with_suffix(".record.json").read_text(encoding="utf-8")).json())
+    texts = {course["course"]: course["text"] for course in result["courses"]}
+    document = json.loads(vazazade.parse(path.read_text(encoding="utf-8")).json())
+    (index,) = [k for k, requirement in enumerate(document["requirements"])
+                if requirement["description"] == description]
+    return result["requirements"][index], texts
+
+
+def counted_courses(units):
+    """The course indices a requirement's units hold, its groups' included."""
+    found = []
+    for unit in units:
+        if "query" in unit:
+            found += counted_courses(unit["units"])
+        elif "course" in unit:
+            found.append(unit["course"])
+    return found
+
+
+def test_history_meets_its_language_requirement_by_the_spanish_sequence():
+    language, texts = history_requirement("Second-year language")
+    assert language["status"] == "satisfied"
+    assert sorted(texts[i] for i in counted_courses(language["units"])) == ["SPAN 2010", "SPAN 2020"]
+
+
+@pytest.mark.xfail(strict=True, reason="the record reader does not read `repeatable` yet")
+def test_history_counts_both_special_topics_entries():
+    # Merged into one item, HIST 3900 would need HIST 4400, still in progress.
+    further, _ = history_requirement("Further upper-division history")
+    assert (further["status"], counted_courses(further["units"])) == ("satisfied", [14, 15])
