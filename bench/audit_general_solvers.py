@@ -2,7 +2,7 @@
 
     python bench/audit_general_solvers.py [--qor PATH] [--sizes 10,20,40,80,160]
         [--families overlapping,limits,...] [--seeds 1] [--seconds 10] [--workers 8]
-        [--no-examples] [--details]
+        [--no-examples] [--details] [--save DIR]
 
 Needs the module (vazazade, with its `qor` program) and the packages of
 tests/requirements-solvers.txt (OR-Tools, HiGHS). For each instance
@@ -231,6 +231,16 @@ def print_outcome(outcome: Outcome, details: bool) -> None:
             format_value(outcome.results["highs"].value)))
 
 
+def save(run: Run, directory: Path) -> None:
+    """NAME.qor and NAME.record.json (NAME.share.record.json when shared),
+    for `qor audit NAME.qor --record ...`."""
+    directory.mkdir(parents=True, exist_ok=True)
+    name = run.name.replace(".qor", "").replace("/", "-").replace(" #", "-").replace(" ", "-")
+    (directory / (name + ".qor")).write_text(run.document + "\n", encoding="utf-8")
+    suffix = ".share.record.json" if run.share else ".record.json"
+    (directory / (name + suffix)).write_text(json.dumps(run.record, indent=1) + "\n", encoding="utf-8")
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--qor", default=shutil.which("qor"), help="the qor program (default: the one on PATH)")
@@ -242,6 +252,8 @@ def main() -> int:
     parser.add_argument("--seconds", type=float, default=10.0, help="time limit of each general solver")
     parser.add_argument("--workers", type=int, default=8, help="CP-SAT's workers (HiGHS runs on one thread)")
     parser.add_argument("--details", action="store_true", help="print each value in full")
+    parser.add_argument("--save", type=Path, metavar="DIR",
+                        help="write the document and record of each instance where the audit is below a solver")
     arguments = parser.parse_args()
     arguments.sizes = [int(size) for size in arguments.sizes.split(",") if size]
     arguments.families = [family for family in arguments.families.split(",") if family]
@@ -263,6 +275,8 @@ def main() -> int:
         for run in runs(arguments):
             outcomes.append(measure(run, arguments, Path(directory)))
             print_outcome(outcomes[-1], arguments.details)
+            if arguments.save is not None and outcomes[-1].verdict().startswith("<"):
+                save(run, arguments.save)
     summarize(outcomes)
     return 0
 
