@@ -297,13 +297,16 @@ def summarize(outcomes: List[Outcome]) -> None:
             print("  Where both proved theirs, {}'s time over the audit's: median {:.0f}x, from {:.1f}x to {:.0f}x."
                   .format(name, statistics.median(ratios), min(ratios), max(ratios)))
         below = [o for o in outcomes if o.below(solver)]
-        print("  The audit is below what {} proved on {}{}".format(name, len(below), ":" if below else "."))
+        print("  The audit is below what {} proved on {}: below its optimum on {}, below the first tiers it"
+              " proved on {}{}".format(name, len(below), sum(o.results[solver].proved for o in below),
+                                       sum(not o.results[solver].proved for o in below), ":" if below else "."))
         for o in below:
             result = o.results[solver]
             print("    {}: met {} against {}, first {}; {} s{}; the audit {} steps{}".format(
                 o.run.name, met_of(o.value, o.instance), met_of(result.value, o.instance),
                 o.first_difference(result.value), "{:.2f}".format(result.seconds),
-                "" if result.proved else " (proved {} tiers)".format(len(result.tier_optima)), o.audit["steps"],
+                "" if result.proved else " (proved the first {} of {} tiers)".format(
+                    len(result.tier_optima), len(o.instance.tiers()) + 3), o.audit["steps"],
                 ", said optimal" if o.audit["optimal"] else ""))
     above = [o for o in outcomes if o.verdict() == ">"]
     if above:
