@@ -173,7 +173,7 @@ class Outcome:
         """Whether the audit's value is below what the solver proved: its
         figures, as far as the solver proved the tiers, come first."""
         optima = self.results[solver].tier_optima
-        audit = audit_integer_model.flatten(self.value)[: len(optima)]
+        audit = audit_rules.flatten(self.value)[: len(optima)]
         if not self.with_group_progress:
             group_progress = len(self.instance.tiers()) + 1
             audit, optima = audit[:group_progress] + audit[group_progress + 1:], optima[:group_progress] + optima[group_progress + 1:]
@@ -181,7 +181,7 @@ class Outcome:
 
     def first_difference(self, optimum: audit_rules.Value) -> str:
         names = ["priority {}".format(p) for p in self.instance.tiers()] + ["progress", "group progress", "extra"]
-        for name, a, b in zip(names, audit_integer_model.flatten(self.value), audit_integer_model.flatten(optimum)):
+        for name, a, b in zip(names, audit_rules.flatten(self.value), audit_rules.flatten(optimum)):
             if a != b:
                 return "{} {} against {}".format(name, a, b)
         return "equal"

@@ -278,14 +278,7 @@ def solve(
             if solution[x] == 1:
                 own_units[v].append(item)
         value = audit_rules.evaluate(instance, own_units, share)
+        if value is None:
+            raise RuntimeError("{}'s solution breaks the audit's rules: the model is wrong".format(backend.name))
     return SolveResult(value, optima, proved, time.perf_counter() - start)
 
-
-def proved_prefix(result: SolveResult) -> int:
-    """How many tiers of the value (satisfied per priority, then progress,
-    group progress, extra, flattened) the solver proved."""
-    return len(result.tier_optima)
-
-
-def flatten(value: audit_rules.Value) -> List[int]:
-    return list(value[0]) + [value[1], value[2], value[3]]

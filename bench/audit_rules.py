@@ -266,3 +266,9 @@ def value_of_audit_json(instance: Instance, value: Dict[str, Any]) -> Value:
         value["group_progress"],
         value["extra"],
     )
+
+
+def flatten(value: Value) -> List[int]:
+    """A value's figures in order: satisfied per priority, then progress,
+    group progress and extra."""
+    return list(value[0]) + [value[1], value[2], value[3]]

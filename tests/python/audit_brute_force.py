@@ -8,7 +8,7 @@ gives among those that keep every rule.
 """
 
 import itertools
-from typing import List, Optional, Sequence, Tuple
+from typing import List, Optional, Tuple
 
 import audit_rules
 
@@ -45,6 +45,3 @@ def best_value(instance: audit_rules.Instance, share: bool) -> Optional[audit_ru
             best = value
     return best
 
-
-def flatten(value: Sequence) -> List[int]:
-    return list(value[0]) + list(value[1:])

@@ -185,7 +185,7 @@ def test_each_idiom_has_its_worked_value(text, record, share, wanted):
     for solver in SOLVERS:
         result = audit_integer_model.solve(instance, share, solver)
         assert (result.value, result.proved) == (wanted, True), solver
-        assert result.tier_optima == audit_brute_force.flatten(wanted), solver
+        assert result.tier_optima == audit_rules.flatten(wanted), solver
 
 
 # Small random instances: every construct (groups at two depths, caps with
@@ -290,7 +290,7 @@ def test_the_model_reaches_the_brute_force_optimum(solver):
     for text, record, share, instance, best in CASES:
         result = audit_integer_model.solve(instance, share, solver)
         assert (result.value, result.proved) == (best, True), describe(text, record, share)
-        assert result.tier_optima == audit_brute_force.flatten(best), describe(text, record, share)
+        assert result.tier_optima == audit_rules.flatten(best), describe(text, record, share)
 
 
 def test_the_audit_reaches_the_brute_force_optimum():
