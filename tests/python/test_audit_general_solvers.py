@@ -11,6 +11,7 @@ import json
 import os
 import random
 import sys
+import tempfile
 from pathlib import Path
 
 import pytest
@@ -298,3 +299,33 @@ def test_the_audit_reaches_the_brute_force_optimum():
         result = json.loads(vazazade.audit.audit(text, record, share=share).json())
         found = audit_rules.value_of_audit_json(instance, result["value"])
         assert (found, result["optimal"]) == (best, True), describe(text, record, share)
+
+
+def test_the_bench_agrees_where_the_audit_proves():
+    # The bench's own path (qor audit, its JSON, the models) on its shapes at
+    # 10 requirements, the realistic degree and the examples (catalog and
+    # extern values included): where the audit proves its answer, a solver's
+    # proved optimum is the same value.
+    import argparse
+    import shutil
+
+    import audit_general_solvers
+
+    arguments = argparse.Namespace(
+        qor=shutil.which("qor"), families=list(audit_general_solvers.audit_instances.ADVERSARIAL), sizes=[10],
+        seeds=1, realistic=1, examples=True, seconds=10.0, workers=8,
+    )
+    runs = audit_general_solvers.runs(arguments)
+    assert any(run.name.startswith("examples/") and run.catalog for run in runs)
+    proved = 0
+    with tempfile.TemporaryDirectory() as directory:
+        for run in runs:
+            outcome = audit_general_solvers.measure(run, arguments, Path(directory))
+            assert outcome.with_group_progress, "the audit's JSON gives no group progress"
+            for solver in SOLVERS:
+                result = outcome.results[solver]
+                if outcome.audit["optimal"] and result.proved:
+                    assert result.value == outcome.value, (run.name, solver)
+                    proved += 1
+    # Two solvers per run: most of the runs must have been compared.
+    assert proved >= len(runs)
