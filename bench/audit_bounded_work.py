@@ -111,18 +111,25 @@ def run(qor, name, document, record, flags, folder):
     doc_path.write_text(document)
     record_path.write_text(json.dumps(record))
     size = record_path.stat().st_size
-    start = time.perf_counter()
-    with open(folder / "out.json", "w") as out, open(folder / "err.txt", "w") as err:
-        child = subprocess.Popen([qor, "audit", str(doc_path), "--record", str(record_path),
-                                  "--format", "json", *flags], stdout=out, stderr=err)
-        _, status, usage = os.wait4(child.pid, 0)
-    seconds = time.perf_counter() - start
-    peak = usage.ru_maxrss
-    code = os.waitstatus_to_exitcode(status)
+    # A small process runs qor and reports its peak memory: a child forked
+    # from this one would count the inputs held here.
+    measure = ("import resource, subprocess, sys, time\n"
+               "start = time.perf_counter()\n"
+               "done = subprocess.run(sys.argv[2:], stdout=open(sys.argv[1], 'w'))\n"
+               "seconds = time.perf_counter() - start\n"
+               "peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss\n"
+               "print(done.returncode, seconds, peak)\n")
+    out_path = folder / "out.json"
+    report = subprocess.run([sys.executable, "-c", measure, str(out_path), str(qor), "audit",
+                             str(doc_path),
+                             "--record", str(record_path), "--format", "json", *flags],
+                            capture_output=True, text=True, cwd=folder)
+    code, seconds, peak = report.stdout.split()
+    code, seconds, peak = int(code), float(seconds), int(peak)
     if code not in (0, 1):
-        print(f"{name}: exit {code}: {(folder / 'err.txt').read_text().strip()[:200]}")
+        print(f"{name}: exit {code}: {report.stderr.strip()[:200]}")
         return
-    done = subprocess.CompletedProcess([], code, (folder / "out.json").read_text(), "")
+    done = subprocess.CompletedProcess([], code, out_path.read_text(), "")
     result = json.loads(done.stdout)
     print(f"{name:48} {size / 1e6:7.1f} MB {seconds:8.2f} s "
           f"{peak / 1024:8.0f} MB peak {result.get('steps', '?'):>10} steps "

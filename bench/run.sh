@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the module and the core benchmark programs in Release mode and prints
-# the benchmark tables (bench/run.py), then the degree audit's (audit_bench).
+# the benchmark tables (bench/run.py), then the degree audit's (audit_bench,
+# instance_bench).
 # Arguments are passed to run.py: --quick for the targets table alone, --large
 # for a 100 MB document as well. The module's build directory is kept
 # (build/bench-pip), so that a run after a change rebuilds only what changed.
@@ -20,7 +21,7 @@ fi
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVAZAZADE_BUILD_BENCH=ON \
   -DVAZAZADE_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench --target core_bench audit_bench >/dev/null
+cmake --build build/bench --target core_bench audit_bench instance_bench >/dev/null
 
 python=$(find_python 3.13 2>/dev/null || find_python 3.8 2>/dev/null || command -v python3)
 venv=build/venv-bench
@@ -42,3 +43,6 @@ done
 echo
 echo "Degree audit (bench/audit_bench.cpp): time per audit, search steps, proved optimal"
 build/bench/audit_bench
+echo
+echo "Degree audit's instance (bench/instance_bench.cpp): time and peak heap of each step"
+build/bench/instance_bench --audit

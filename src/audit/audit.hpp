@@ -122,7 +122,8 @@ struct AuditInstance {
   std::vector<bool> item_in_progress;               // per item
 };
 
-// Builds the instance: matching every item against every leaf selector.
+// Builds the instance: every node's, cap's and LIMIT's items, gathered from its
+// leaves merged before any item is read.
 AuditInstance build_instance(const QORQueryFile& document, const StudentRecord& record);
 
 // ----------------------------------------------------------------- the result

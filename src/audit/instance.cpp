@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdint>
 #include <tuple>
 #include <utility>
@@ -20,35 +19,16 @@ std::pair<std::uint16_t, std::uint16_t> lower_and_upper(const Quantity& quantity
   return {many.from, many.to};
 }
 
-void sort_unique(std::vector<ItemId>& items) {
-  std::sort(items.begin(), items.end());
-  items.erase(std::unique(items.begin(), items.end()), items.end());
-}
-
-// Every leaf at any depth of a query, without recursion: a LIMIT and a cap
-// read their nested queries for their leaves only.
-std::vector<ItemId> leaves_matching(const QORQuery& query, const ItemMatcher& matcher) {
-  std::vector<ItemId> items;
-  std::vector<const QORQuery*> pending{&query};
-  while (!pending.empty()) {
-    const QORQuery* current = pending.back();
-    pending.pop_back();
-    for (const Selector& selector : current->selector) {
-      if (const auto* nested = std::get_if<QORQuery>(&selector.value)) {
-        pending.push_back(nested);
-      } else {
-        matcher.append_matches(selector, items);
-      }
-    }
-  }
-  sort_unique(items);
-  return items;
+// A LIMIT and a cap read their nested queries for their leaves only.
+std::vector<ItemId> leaves_matching(const QORQuery& query, ItemMatcher& matcher) {
+  for_each_leaf(query, [&](const Selector& leaf) { matcher.add_leaf(leaf); });
+  return matcher.take_gathered();
 }
 
 // The nodes of one requirement, pre-order, without recursion: nesting may be
 // as deep as the builders allow. A nested query with lower 0 is a cap of its
 // parent, any other a group.
-void add_select_nodes(const QORQuery& top, std::size_t requirement, const ItemMatcher& matcher,
+void add_select_nodes(const QORQuery& top, std::size_t requirement, ItemMatcher& matcher,
                       std::vector<SelectNode>& nodes) {
   struct Pending {
     const QORQuery* query;
@@ -68,18 +48,24 @@ void add_select_nodes(const QORQuery& top, std::size_t requirement, const ItemMa
     const std::vector<Selector>& selectors = current.query->selector;
     for (std::size_t k = 0; k < selectors.size(); ++k) {
       const auto* nested = std::get_if<QORQuery>(&selectors[k].value);
-      if (nested == nullptr) {
-        matcher.append_matches(selectors[k], node.candidates);
-      } else if (lower_and_upper(nested->quantity).first == 0) {
+      if (nested != nullptr && lower_and_upper(nested->quantity).first == 0) {
         CapRule cap;
         cap.selector_index = k;
         cap.cap = lower_and_upper(nested->quantity).second;
         cap.matching = leaves_matching(*nested, matcher);
-        node.candidates.insert(node.candidates.end(), cap.matching.begin(), cap.matching.end());
         node.caps.push_back(std::move(cap));
       }
     }
-    sort_unique(node.candidates);
+    // The caps are gathered first: the matcher gathers one set at a time.
+    for (const Selector& selector : selectors) {
+      if (!std::holds_alternative<QORQuery>(selector.value)) {
+        matcher.add_leaf(selector);
+      }
+    }
+    for (const CapRule& cap : node.caps) {
+      matcher.add_items(cap.matching);
+    }
+    node.candidates = matcher.take_gathered();
     nodes.push_back(std::move(node));
     if (current.parent != kNoNode) {
       nodes[current.parent].children.push_back(id);
@@ -96,7 +82,7 @@ void add_select_nodes(const QORQuery& top, std::size_t requirement, const ItemMa
 }  // namespace
 
 AuditInstance build_instance(const QORQueryFile& document, const StudentRecord& record) {
-  const ItemMatcher matcher(record);
+  ItemMatcher matcher(record, document);
   AuditInstance instance;
   instance.course_count = record.courses.size();
   instance.item_count = record.courses.size() + record.placements.size();

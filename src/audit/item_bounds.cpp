@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <numeric>
 
 #include "base/stable_sort.hpp"
 
@@ -57,14 +59,6 @@ void arrange_scope(std::vector<ItemBound> bounds, PartBounds& arranged) {
   }
 }
 
-// LIMITs' elements first (kPartWide is the largest index), then by node,
-// each by item.
-bool element_before(const std::pair<LocalIndex, LocalIndex>& a,
-                    const std::pair<LocalIndex, LocalIndex>& b) {
-  const auto scope = [](LocalIndex s) { return s == kPartWide ? 0 : std::uint64_t{s} + 1; };
-  return std::pair(scope(a.first), a.second) < std::pair(scope(b.first), b.second);
-}
-
 std::vector<LocalIndex> local_items(const PartShape& shape, const std::vector<ItemId>& items) {
   std::vector<LocalIndex> local;
   for (const ItemId item : items) {
@@ -100,14 +94,33 @@ PartBounds arrange_bounds(const AuditInstance& instance, const AuditPart& part,
   }
 
   arranged.candidate_cap.resize(shape.nodes.size());
+  arranged.candidate_excluded.resize(shape.nodes.size());
   arranged.node_capacities.resize(shape.nodes.size());
-  arranged.node_chosen.assign(shape.nodes.size(), false);
   for (LocalIndex v = 0; v < shape.nodes.size(); ++v) {
     const std::vector<LocalIndex>& candidates = shape.candidates[v];
     arranged.candidate_cap[v].assign(candidates.size(), -1);
+    // A cap of 0 keeps its items out of the node: no bound, no choice.
+    arranged.candidate_excluded[v].assign(candidates.size(), false);
+    const auto position = [&](LocalIndex item) {
+      return static_cast<std::size_t>(std::lower_bound(candidates.begin(), candidates.end(), item) -
+                                      candidates.begin());
+    };
+    const auto& rules = instance.nodes[shape.nodes[v]].caps;
+    for (const CapRule& cap : rules) {
+      if (cap.cap == 0) {
+        for (const LocalIndex item : local_items(shape, cap.matching)) {
+          arranged.candidate_excluded[v][position(item)] = true;
+        }
+      }
+    }
     std::vector<ItemBound> caps;
-    for (const CapRule& cap : instance.nodes[shape.nodes[v]].caps) {
-      std::vector<LocalIndex> items = local_items(shape, cap.matching);
+    for (const CapRule& cap : rules) {
+      std::vector<LocalIndex> items;
+      for (const LocalIndex item : local_items(shape, cap.matching)) {
+        if (!arranged.candidate_excluded[v][position(item)]) {
+          items.push_back(item);
+        }
+      }
       if (items.size() > cap.cap) {
         caps.push_back({v, cap.cap, std::move(items), -1});
       }
@@ -124,108 +137,158 @@ PartBounds arrange_bounds(const AuditInstance& instance, const AuditPart& part,
     }
   }
 
-  for (const ItemBound& bound : arranged.chosen) {
-    if (bound.node != kPartWide) {
-      arranged.node_chosen[bound.node] = true;
-    }
-    for (const LocalIndex item : bound.items) {
-      arranged.choice_elements.emplace_back(bound.node, item);
-    }
+  // Atoms: per scope, the items of its chosen bounds grouped by which of
+  // them hold the item and by the innermost capacity over it.
+  arranged.item_atom.assign(shape.items.size(), -1);
+  arranged.candidate_atom.resize(shape.nodes.size());
+  arranged.node_atoms.resize(shape.nodes.size());
+  for (LocalIndex v = 0; v < shape.nodes.size(); ++v) {
+    arranged.candidate_atom[v].assign(shape.candidates[v].size(), -1);
   }
-  std::sort(arranged.choice_elements.begin(), arranged.choice_elements.end(), element_before);
-  arranged.choice_elements.erase(
-      std::unique(arranged.choice_elements.begin(), arranged.choice_elements.end()),
-      arranged.choice_elements.end());
+  std::vector<std::size_t> scope_order(arranged.chosen.size());
+  std::iota(scope_order.begin(), scope_order.end(), std::size_t{0});
+  const auto scope_rank = [&](std::size_t c) {
+    const LocalIndex node = arranged.chosen[c].node;
+    return node == kPartWide ? 0 : std::uint64_t{node} + 1;
+  };
+  zavuro::stable_sort(scope_order.begin(), scope_order.end(),
+                      [&](std::size_t a, std::size_t b) { return scope_rank(a) < scope_rank(b); });
+  for (std::size_t first = 0; first < scope_order.size();) {
+    const LocalIndex node = arranged.chosen[scope_order[first]].node;
+    std::size_t last = first;
+    while (last < scope_order.size() && arranged.chosen[scope_order[last]].node == node) {
+      ++last;
+    }
+    // (item, bound) pairs of this scope, by item.
+    std::vector<std::pair<LocalIndex, std::size_t>> held;
+    for (std::size_t k = first; k < last; ++k) {
+      for (const LocalIndex item : arranged.chosen[scope_order[k]].items) {
+        held.emplace_back(item, scope_order[k]);
+      }
+    }
+    std::sort(held.begin(), held.end());
+    const auto position = [&](LocalIndex item) {
+      const auto& candidates = shape.candidates[node];
+      return static_cast<std::size_t>(std::lower_bound(candidates.begin(), candidates.end(), item) -
+                                      candidates.begin());
+    };
+    std::map<std::pair<std::vector<std::size_t>, std::int32_t>, std::size_t> atom_of;
+    for (std::size_t h = 0; h < held.size();) {
+      const LocalIndex item = held[h].first;
+      std::vector<std::size_t> holders;
+      for (; h < held.size() && held[h].first == item; ++h) {
+        holders.push_back(held[h].second);
+      }
+      const std::int32_t within = node == kPartWide ? arranged.item_limit[item]
+                                                    : arranged.candidate_cap[node][position(item)];
+      const bool gate = node == kPartWide && share;
+      auto [slot, added] = atom_of.try_emplace({holders, within}, arranged.atoms.size());
+      if (added || gate) {
+        slot->second = arranged.atoms.size();
+        arranged.atoms.push_back({node, {}, within, gate, holders});
+        if (node != kPartWide) {
+          arranged.node_atoms[node].push_back(slot->second);
+        }
+      }
+      arranged.atoms[slot->second].items.push_back(item);
+      const auto atom = static_cast<std::int32_t>(slot->second);
+      if (node == kPartWide) {
+        arranged.item_atom[item] = atom;
+      } else {
+        arranged.candidate_atom[node][position(item)] = atom;
+      }
+    }
+    first = last;
+  }
   return arranged;
+}
+
+ItemChoice unbounded_choice(const PartBounds& bounds) {
+  ItemChoice whole;
+  for (const ChoiceAtom& atom : bounds.atoms) {
+    whole.push_back(static_cast<std::uint32_t>(atom.items.size()));
+  }
+  return whole;
 }
 
 bool for_each_item_choice(const PartBounds& bounds, const std::vector<std::size_t>& order,
                           const std::function<bool(const ItemChoice&)>& visit,
                           const std::function<bool(std::uint64_t)>& charge) {
-  const auto& elements = bounds.choice_elements;
-  ItemChoice allowed(elements.size(), false);
-  if (elements.empty()) {
-    return visit(allowed);
-  }
-  // Per element, the chosen bounds holding it.
-  std::vector<std::vector<std::size_t>> holders(elements.size());
-  for (std::size_t c = 0; c < bounds.chosen.size(); ++c) {
-    const ItemBound& bound = bounds.chosen[c];
-    for (const LocalIndex item : bound.items) {
-      const std::pair<LocalIndex, LocalIndex> element{bound.node, item};
-      const auto at = std::lower_bound(elements.begin(), elements.end(), element, element_before);
-      holders[static_cast<std::size_t>(at - elements.begin())].push_back(c);
-    }
+  const std::size_t atoms = bounds.atoms.size();
+  ItemChoice count(atoms, 0);
+  if (atoms == 0) {
+    return visit(count);
   }
   std::vector<std::size_t> room;
   for (const ItemBound& bound : bounds.chosen) {
     room.push_back(bound.cap);
   }
-  const auto fits = [&](std::size_t k) {
-    return std::all_of(holders[k].begin(), holders[k].end(),
-                       [&](std::size_t c) { return room[c] > 0; });
-  };
-  const auto take = [&](std::size_t k, bool taking) {
-    allowed[k] = taking;
-    for (const std::size_t c : holders[k]) {
-      room[c] += taking ? static_cast<std::size_t>(-1) : 1;
+  const auto most = [&](std::size_t a) {
+    std::size_t fit = bounds.atoms[a].items.size();
+    for (const std::size_t c : bounds.atoms[a].bounds) {
+      fit = std::min(fit, room[c]);
     }
+    return static_cast<std::uint32_t>(fit);
+  };
+  const auto set = [&](std::size_t a, std::uint32_t value) {
+    for (const std::size_t c : bounds.atoms[a].bounds) {
+      room[c] = room[c] + count[a] - value;
+    }
+    count[a] = value;
   };
   bool visited = false;
   std::uint64_t unpaid = 0;
   const auto pay = [&](std::uint64_t work) {
     unpaid += work;
-    if (unpaid < 64 && work < 64) {
+    if (unpaid < 64) {
       return true;
     }
     const bool more = charge(unpaid) || !visited;
     unpaid = 0;
     return more;
   };
-  // Backtracking, taking an element before leaving it out; a choice counts
-  // only if no left-out element would still fit.
-  enum class Tried : std::uint8_t { Nothing, Taken, LeftOut };
-  std::vector<Tried> tried(elements.size(), Tried::Nothing);
+  // Backtracking over the atoms in order, each from the most that fits down
+  // to none; a choice counts only if no atom could take one more.
+  std::vector<bool> started(atoms, false);
   std::size_t k = 0;
   while (true) {
-    if (!pay(1 + (k < elements.size() ? holders[order[k]].size() : 0))) {
+    if (!pay(1 + (k < atoms ? bounds.atoms[order[k]].bounds.size() : 0))) {
       return false;
     }
-    if (k == elements.size()) {
+    if (k == atoms) {
       bool maximal = true;
       std::size_t looked = 0;
-      for (std::size_t j = 0; j < elements.size() && maximal; ++j, ++looked) {
-        maximal = allowed[j] || !fits(j);
+      for (std::size_t a = 0; a < atoms && maximal; ++a, ++looked) {
+        const ChoiceAtom& atom = bounds.atoms[a];
+        maximal = count[a] == atom.items.size() ||
+                  std::any_of(atom.bounds.begin(), atom.bounds.end(),
+                              [&](std::size_t c) { return room[c] == 0; });
       }
       if (!pay(looked)) {
         return false;
       }
       if (maximal) {
         visited = true;
-        if (!visit(allowed)) {
+        if (!visit(count)) {
           return false;
         }
       }
       --k;
       continue;
     }
-    if (tried[k] == Tried::Nothing) {
-      tried[k] = Tried::Taken;
-      if (fits(order[k])) {
-        take(order[k], true);
-        ++k;
-        continue;
-      }
-    }
-    if (tried[k] == Tried::Taken) {
-      if (allowed[order[k]]) {
-        take(order[k], false);
-      }
-      tried[k] = Tried::LeftOut;
+    const std::size_t a = order[k];
+    if (!started[k]) {
+      started[k] = true;
+      set(a, most(a));
       ++k;
       continue;
     }
-    tried[k] = Tried::Nothing;
+    if (count[a] > 0) {
+      set(a, count[a] - 1);
+      ++k;
+      continue;
+    }
+    started[k] = false;
     if (k == 0) {
       return true;
     }

@@ -28,29 +28,23 @@ struct NodeUnits {
 
 UsableItems usable_items(const PartShape& shape, const PartBounds& bounds, const ItemChoice& choice,
                          std::uint64_t& work) {
-  // Left out by the choice: items of a chosen LIMIT, (node, item) pairs of a
-  // chosen cap.
+  // Left out by the choice: items of a LIMIT atom given none, candidates of a
+  // cap atom given none.
   UsableItems usable{std::vector<bool>(shape.items.size(), true), {}};
-  std::vector<std::pair<LocalIndex, LocalIndex>> node_item_out;
-  for (std::size_t e = 0; e < choice.size(); ++e) {
-    if (!choice[e]) {
-      const auto [scope, item] = bounds.choice_elements[e];
-      if (scope == kPartWide) {
+  for (std::size_t a = 0; a < bounds.atoms.size(); ++a) {
+    if (choice[a] == 0 && bounds.atoms[a].node == kPartWide) {
+      for (const LocalIndex item : bounds.atoms[a].items) {
         usable.items[item] = false;
-      } else {
-        node_item_out.emplace_back(scope, item);
       }
     }
   }
-  std::sort(node_item_out.begin(), node_item_out.end());
   usable.candidates.resize(shape.nodes.size());
   for (LocalIndex v = 0; v < shape.nodes.size(); ++v) {
     const auto& candidates = shape.candidates[v];
     for (std::uint32_t k = 0; k < candidates.size(); ++k) {
-      const LocalIndex item = candidates[k];
-      if (usable.items[item] &&
-          (!bounds.node_chosen[v] ||
-           !std::binary_search(node_item_out.begin(), node_item_out.end(), std::pair(v, item)))) {
+      const std::int32_t atom = bounds.candidate_atom[v][k];
+      if (usable.items[candidates[k]] && !bounds.candidate_excluded[v][k] &&
+          (atom < 0 || choice[static_cast<std::size_t>(atom)] > 0)) {
         usable.candidates[v].push_back(k);
       }
     }
@@ -63,8 +57,8 @@ UsableItems usable_items(const PartShape& shape, const PartBounds& bounds, const
 std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const PartShape& shape,
                                         const PartBounds& bounds,
                                         const std::vector<Decision>& decisions,
-                                        const UsableItems& usable, bool share, FlowNetwork& network,
-                                        std::uint64_t& work) {
+                                        const ItemChoice& choice, const UsableItems& usable,
+                                        bool share, FlowNetwork& network, std::uint64_t& work) {
   const std::size_t n = shape.nodes.size();
   // Bottom-up, as groups come after their parents: the groups counted
   // satisfied in each node, and what each node does with units. An open
@@ -145,6 +139,18 @@ std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const Par
     }
   }
 
+  // LIMIT atoms with a capacity, each under the innermost LIMIT capacity
+  // over it.
+  std::vector<Vertex> atom_vertex(bounds.atoms.size(), kNone);
+  for (std::size_t a = 0; a < bounds.atoms.size(); ++a) {
+    const ChoiceAtom& atom = bounds.atoms[a];
+    if (atom.node == kPartWide && !atom.gate && choice[a] > 0) {
+      const Vertex above = atom.within < 0 ? source : capacity_vertex[atom.within];
+      atom_vertex[a] = network.add_vertex();
+      network.add_arc(above, atom_vertex[a], 0, choice[a]);
+    }
+  }
+
   // Item vertices, made in the order items are tried: one per item, or one
   // per tree holding it when shared.
   std::vector<Vertex> item_vertex(share ? shape.item_trees.size() : shape.items.size(), kNone);
@@ -153,7 +159,10 @@ std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const Par
       continue;
     }
     const std::int32_t limit = bounds.item_limit[item];
-    const Vertex above = limit < 0 ? source : capacity_vertex[limit];
+    const std::int32_t atom = bounds.item_atom[item];
+    const Vertex above = atom >= 0 && atom_vertex[atom] != kNone ? atom_vertex[atom]
+                         : limit < 0                             ? source
+                                                                 : capacity_vertex[limit];
     const std::size_t first = share ? shape.item_tree_begin[item] : item;
     const std::size_t last = share ? shape.item_tree_begin[item + 1] : item + 1;
     for (std::size_t k = first; k < last; ++k) {
@@ -194,11 +203,22 @@ std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const Par
       capacity_vertex[b] = network.add_vertex();
       network.add_arc(capacity_vertex[b], below, 0, static_cast<std::int64_t>(bound.cap));
     }
+    for (const std::size_t a : bounds.node_atoms[v]) {
+      const ChoiceAtom& atom = bounds.atoms[a];
+      if (choice[a] > 0) {
+        const Vertex below = atom.within < 0 ? node_vertex[v] : capacity_vertex[atom.within];
+        atom_vertex[a] = network.add_vertex();
+        network.add_arc(atom_vertex[a], below, 0, choice[a]);
+      }
+    }
     const LocalIndex tree = share ? shape.root[v] : 0;
     for (const std::uint32_t k : usable.candidates[v]) {
       const LocalIndex item = shape.candidates[v][k];
       const std::int32_t cap = bounds.candidate_cap[v][k];
-      const Vertex into = cap < 0 ? node_vertex[v] : capacity_vertex[cap];
+      const std::int32_t atom = bounds.candidate_atom[v][k];
+      const Vertex into = atom >= 0 ? atom_vertex[atom]
+                          : cap < 0 ? node_vertex[v]
+                                    : capacity_vertex[cap];
       unit_arcs.push_back({network.add_arc(vertex_of(item, tree), into, 0, 1), v, item});
     }
     const std::int64_t lower = node.lower;

@@ -57,7 +57,7 @@ UsableItems usable_items(const PartShape& shape, const PartBounds& bounds, const
 std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const PartShape& shape,
                                         const PartBounds& bounds,
                                         const std::vector<Decision>& decisions,
-                                        const UsableItems& usable, bool share, FlowNetwork& network,
-                                        std::uint64_t& work);
+                                        const ItemChoice& choice, const UsableItems& usable,
+                                        bool share, FlowNetwork& network, std::uint64_t& work);
 
 }  // namespace zavuro::audit

@@ -86,7 +86,7 @@ class PartSearch {
 
   // Returns whether the search finished within the budget.
   bool run() {
-    std::vector<std::size_t> order(bounds_.choice_elements.size());
+    std::vector<std::size_t> order(bounds_.atoms.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::optional<PartValue> unchosen_bound;
     if (!order.empty()) {
@@ -116,33 +116,51 @@ class PartSearch {
     return !stopped;
   }
 
-  // With bounds kept by choosing items, the flow that keeps none of them,
-  // everything open, says which elements are worth taking first, and bounds
-  // what any choice can reach.
+  // With bounds kept by choosing, the flow that keeps none of them,
+  // everything open, bounds what any choice can reach; the atoms of which
+  // the last flow below uses the most items come first.
   void guide_choices(std::vector<std::size_t>& order, std::optional<PartValue>& bound) {
     std::fill(decisions_.begin(), decisions_.end(), Decision::Open);
-    const ItemChoice everything(bounds_.choice_elements.size(), true);
+    const ItemChoice everything = unbounded_choice(bounds_);
     auto flow = solve(everything);
     if (!flow) {
       throw InternalFault("audit: a part with nothing decided has no flow");
     }
+    possible_.assign(shape_.decision_order.size(), true);
+    bound = bound_of({0, flow->progress, flow->group_progress, flow->extra});
+    // Then the roots required one by one in decision order where they can
+    // be, so that the atoms serve the highest priorities first.
+    for (std::size_t k = 0; k < shape_.decision_order.size() && !out_of_budget(); ++k) {
+      if (is_root(k)) {
+        Decision& decision = decisions_[shape_.decision_order[k]];
+        decision = Decision::Satisfied;
+        if (auto required = solve(everything)) {
+          flow = std::move(required);
+        } else {
+          decision = Decision::Open;
+        }
+      }
+    }
     std::vector<bool> item_used(shape_.items.size(), false);
-    std::vector<std::pair<LocalIndex, LocalIndex>> node_units = flow->units;
-    std::sort(node_units.begin(), node_units.end());
+    std::vector<std::size_t> atom_used(bounds_.atoms.size(), 0);
     for (const auto& [node, item] : flow->units) {
       item_used[item] = true;
+      const auto& candidates = shape_.candidates[node];
+      const auto k = static_cast<std::size_t>(
+          std::lower_bound(candidates.begin(), candidates.end(), item) - candidates.begin());
+      if (const std::int32_t atom = bounds_.candidate_atom[node][k]; atom >= 0) {
+        ++atom_used[static_cast<std::size_t>(atom)];
+      }
     }
-    const auto used = [&](std::size_t e) {
-      const auto [scope, item] = bounds_.choice_elements[e];
-      return scope == kPartWide
-                 ? item_used[item]
-                 : std::binary_search(node_units.begin(), node_units.end(), std::pair(scope, item));
-    };
+    for (std::size_t a = 0; a < bounds_.atoms.size(); ++a) {
+      if (bounds_.atoms[a].node == kPartWide) {
+        for (const LocalIndex item : bounds_.atoms[a].items) {
+          atom_used[a] += item_used[item] ? 1 : 0;
+        }
+      }
+    }
     zavuro::stable_sort(order.begin(), order.end(),
-                        [&](std::size_t a, std::size_t b) { return used(a) && !used(b); });
-    possible_.assign(shape_.decision_order.size(), true);
-    const Frame top{0, flow->progress, flow->group_progress, flow->extra};
-    bound = bound_of(top);
+                        [&](std::size_t a, std::size_t b) { return atom_used[a] > atom_used[b]; });
   }
 
   const PartShape& shape() const { return shape_; }
@@ -166,8 +184,8 @@ class PartSearch {
       usable_ = usable_items(shape_, bounds_, choice, work_);
       usable_choice_ = choice;
     }
-    return solve_part_flow(instance_, shape_, bounds_, decisions_, *usable_, share_, network_,
-                           work_);
+    return solve_part_flow(instance_, shape_, bounds_, decisions_, choice, *usable_, share_,
+                           network_, work_);
   }
 
   // The evaluation a flow's units make, its counts recomputed from them: open
@@ -244,6 +262,12 @@ class PartSearch {
   bool worth_exploring(const Frame& frame) const {
     std::vector<bool> most;
     const PartValue bound = bound_and_most(frame, most);
+    if (compared_tiers_ <= tier_count_) {
+      const auto end = static_cast<std::ptrdiff_t>(compared_tiers_);
+      return std::lexicographical_compare(best_->value.tiers.begin(),
+                                          best_->value.tiers.begin() + end, bound.tiers.begin(),
+                                          bound.tiers.begin() + end);
+    }
     return bound > best_->value || (bound == best_->value && set_before(most, best_->satisfied));
   }
 
@@ -337,6 +361,19 @@ class PartSearch {
       top = {0, flow->progress, flow->group_progress, flow->extra};
       consider(outcome_of(std::move(*flow), choice));
     }
+    // Tier by tier first, each pass looking only for more satisfied in the
+    // tiers so far, so that the budget goes to the highest priorities before
+    // any lower one; then the whole value.
+    for (compared_tiers_ = 1; compared_tiers_ <= tier_count_ + 1; ++compared_tiers_) {
+      if (!search_from(top, choice)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool search_from(const Frame& top, const ItemChoice& choice) {
+    const std::size_t total = shape_.decision_order.size();
     std::vector<Frame> stack{top};
     while (!stack.empty()) {
       Frame& frame = stack.back();
@@ -420,7 +457,8 @@ class PartSearch {
   FlowNetwork network_;
   std::optional<UsableItems> usable_;  // what usable_choice_ leaves usable
   ItemChoice usable_choice_;
-  std::vector<bool> possible_;                        // per decision position
+  std::vector<bool> possible_;             // per decision position
+  std::size_t compared_tiers_ = SIZE_MAX;  // how much of the value a search pass compares
   std::vector<std::size_t> roots_by_tier_and_lower_;  // decision positions of the roots
   std::vector<std::size_t> group_lowers_;  // per root's position: its groups' lowers summed
   std::optional<PartOutcome> best_;
