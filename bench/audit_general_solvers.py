@@ -36,7 +36,7 @@ import subprocess
 import sys
 import tempfile
 import time
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 from pathlib import Path
 from typing import Dict, List, Optional, Tuple
 
@@ -50,18 +50,24 @@ ROOT = Path(__file__).resolve().parents[1]
 SOLVERS = [("cp-sat", "CP-SAT"), ("highs", "HiGHS")]
 
 
+@dataclass
 class Run:
-    """One instance's document, record and options, written to files for qor."""
+    """One instance: its document, record and options."""
 
-    def __init__(self, name: str, document: str, record: dict, share: bool, extra_arguments=(),
-                 catalog: Optional[dict] = None, externals: Optional[dict] = None) -> None:
-        self.name = name
-        self.document = document
-        self.record = record
-        self.share = share
-        self.extra_arguments = list(extra_arguments)
-        self.catalog = catalog
-        self.externals = externals
+    name: str
+    document: str
+    record: dict
+    share: bool
+    extra_arguments: List[str] = field(default_factory=list)  # qor's --catalog and --externs
+    catalog: Optional[dict] = None
+    externals: Optional[dict] = None
+
+    def parsed(self):
+        import vazazade
+
+        if self.externals:
+            return vazazade.parse_with_externals(self.document, self.externals)
+        return vazazade.parse(self.document)
 
 
 def qor_audit(qor: str, run: Run, directory: Path) -> Tuple[dict, float]:
@@ -81,10 +87,9 @@ def qor_audit(qor: str, run: Run, directory: Path) -> Tuple[dict, float]:
 
 
 def module_audit_seconds(run: Run) -> float:
-    import vazazade
     import vazazade.audit
 
-    parsed = vazazade.parse_with_externals(run.document, run.externals) if run.externals else vazazade.parse(run.document)
+    parsed = run.parsed()
     times = []
     for _ in range(3):
         start = time.perf_counter()
@@ -94,10 +99,8 @@ def module_audit_seconds(run: Run) -> float:
 
 
 def instance_of(run: Run) -> audit_rules.Instance:
-    import vazazade
-
-    parsed = vazazade.parse_with_externals(run.document, run.externals) if run.externals else vazazade.parse(run.document)
-    return audit_rules.build_instance(json.loads(parsed.json()), audit_rules.read_items(run.record, run.catalog))
+    document = json.loads(run.parsed().json())
+    return audit_rules.build_instance(document, audit_rules.read_items(run.record, run.catalog))
 
 
 def audit_value(instance: audit_rules.Instance, value: dict) -> Tuple[audit_rules.Value, bool]:
