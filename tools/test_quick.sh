@@ -37,11 +37,11 @@ text = open("pyproject.toml", encoding="utf-8").read()
 requires = re.search(r"^requires = \[(.*?)\]", text, re.MULTILINE | re.DOTALL).group(1)
 print("\n".join(re.findall(r"\"([^\"]+)\"", requires)))')
 "$venv/bin/python" -m pip install -q "${build_requires[@]}" -r tests/requirements.txt \
-  -r tests/requirements-editors.txt
+  -r tests/requirements-editors.txt -r tests/requirements-solvers.txt
 echo "== Building and installing the package into $venv"
 pip_install_progress "$venv/bin/python" build/quick-pip.log \
   --no-build-isolation -Cbuild-dir=build/quick-pip .
 
 echo "== Python tests on $("$venv/bin/python" --version)"
 # The installed programs are found on PATH, as a user's shell finds them.
-PATH="$PWD/$venv/bin:$PATH" VAZAZADE_TEST_EDITORS=1 "$venv/bin/python" -m pytest tests -q -p no:cacheprovider
+PATH="$PWD/$venv/bin:$PATH" VAZAZADE_TEST_EDITORS=1 VAZAZADE_TEST_SOLVERS=1 "$venv/bin/python" -m pytest tests -q -p no:cacheprovider

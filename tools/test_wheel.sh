@@ -78,12 +78,14 @@ done
 
 # The documented pre-commit hooks are run by pre-commit itself (from PyPI) on
 # this CPython only: they take a while, and pre-commit has left 3.8 behind.
-# The editor tests (a real LSP client talking to `qor lsp`) run there too.
+# The editor tests (a real LSP client talking to `qor lsp`) run there too, and
+# so do the general solvers' tests (CP-SAT and HiGHS against a brute force).
 pre_commit_python=3.13
 
 # Installs $1 (a wheel) with the test packages into a fresh environment of
 # CPython $2 and runs every test below tests/ of directory $3 there; with $4
-# set, pre-commit and the editor tests' client too, and the tests that use them.
+# set, pre-commit, the editor tests' client and the general solvers too, and
+# the tests that use them.
 test_in_fresh_venv() {
   local package=$1 version=$2 tree=$3 with_pre_commit=${4:-}
   local venv="$root/build/venv-$version"
@@ -91,12 +93,13 @@ test_in_fresh_venv() {
   "$(find_python "$version")" -m venv "$venv"
   "$venv/bin/python" -m pip install -q "$package" -r "$tree/tests/requirements.txt"
   if [ -n "$with_pre_commit" ]; then
-    "$venv/bin/python" -m pip install -q pre-commit -r "$tree/tests/requirements-editors.txt"
+    "$venv/bin/python" -m pip install -q pre-commit -r "$tree/tests/requirements-editors.txt" \
+      -r "$tree/tests/requirements-solvers.txt"
   fi
   echo "== Python tests on $("$venv/bin/python" --version) in $tree"
   # The installed programs are found on PATH, as a user's shell finds them.
   (cd "$tree" && PATH="$venv/bin:$PATH" VAZAZADE_TEST_PRE_COMMIT="$with_pre_commit" \
-    VAZAZADE_TEST_EDITORS="$with_pre_commit" \
+    VAZAZADE_TEST_EDITORS="$with_pre_commit" VAZAZADE_TEST_SOLVERS="$with_pre_commit" \
     "$venv/bin/python" -m pytest tests -q -p no:cacheprovider)
 }
 
