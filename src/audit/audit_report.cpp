@@ -129,10 +129,6 @@ class ReportWriter {
     return text;
   }
 
-  static std::string amount(std::size_t lower, std::size_t upper) {
-    return amount_name(lower, upper);
-  }
-
   void select_lines(std::size_t index, const RequirementExplanation& explained) {
     const AuditInstance& instance = result_.instance;
     const NodeId root = instance.requirement_root[index];
@@ -149,7 +145,7 @@ class ReportWriter {
     }
     out_ += name(index);
     out_ += " — " + std::to_string(result_.evaluation.count[root]) + " of " +
-            amount(instance.nodes[root].lower, instance.nodes[root].upper);
+            amount_name(instance.nodes[root].lower, instance.nodes[root].upper);
     const std::vector<std::string> counted = counted_parts(root);
     out_ += counted.empty() ? "\n" : ": " + joined(counted, ", ") + "\n";
     if (explained.needed > 0) {
@@ -234,7 +230,7 @@ class ReportWriter {
     const QORQuery& query = node_query(closest);
     out_ += indent + "closest: " + query_name(query) + " — " +
             std::to_string(evaluation.count[closest]) + " of " +
-            amount(instance.nodes[closest].lower, instance.nodes[closest].upper);
+            amount_name(instance.nodes[closest].lower, instance.nodes[closest].upper);
     const std::vector<std::string> counted = counted_parts(closest);
     out_ += counted.empty() ? "\n" : ": " + joined(counted, " + ") + "\n";
     out_ += indent + "    still needs " + missing_text(closest, query, fewest) + "\n";

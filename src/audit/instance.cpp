@@ -6,18 +6,11 @@
 
 #include "audit/audit.hpp"
 #include "audit/item_matching.hpp"
+#include "audit/quantity_bounds.hpp"
 
 namespace zavuro::audit {
 
 namespace {
-
-std::pair<std::uint16_t, std::uint16_t> lower_and_upper(const Quantity& quantity) {
-  if (const auto* single = std::get_if<Single>(&quantity.value)) {
-    return {single->value, single->value};
-  }
-  const Many& many = std::get<Many>(quantity.value);
-  return {many.from, many.to};
-}
 
 // A LIMIT and a cap read their nested queries for their leaves only.
 std::vector<ItemId> leaves_matching(const QORQuery& query, ItemMatcher& matcher) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audit/course_text.hpp"
+#include "audit/quantity_bounds.hpp"
 #include "audit/terminal_safe_text.hpp"
 
 namespace zavuro::audit {
@@ -46,14 +47,6 @@ std::string around(std::string_view open, const std::string& inner, std::string_
 
 std::string call(std::string_view function, const std::string& arguments) {
   return around(std::string(function) += '(', arguments, ")");
-}
-
-std::pair<std::uint16_t, std::uint16_t> lower_and_upper(const Quantity& quantity) {
-  if (const auto* single = std::get_if<Single>(&quantity.value)) {
-    return {single->value, single->value};
-  }
-  const Many& many = std::get<Many>(quantity.value);
-  return {many.from, many.to};
 }
 
 std::string name_at(const QORQuery& query, int depth);
