@@ -92,6 +92,78 @@ std::int64_t FlowNetwork::augment(std::span<const Vertex> sources, Vertex sink) 
   return pushed;
 }
 
+bool FlowNetwork::add_unit(ArcId arc, Vertex source) {
+  const ArcId forward = 2 * arc;
+  const Vertex tail = arcs_[forward + 1].to;
+  if (seen_.size() < vertex_count_) {
+    seen_.resize(vertex_count_, 0);
+    toward_.resize(vertex_count_, 0);
+  }
+  if (++search_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    search_ = 1;
+  }
+  // Backwards from the tail: arc e out of w is the reverse of e ^ 1, which
+  // leads from arcs_[e].to into w.
+  queue_.assign(1, tail);
+  seen_[tail] = search_;
+  bool found = tail == source;
+  for (std::size_t head = 0; head < queue_.size() && !found; ++head) {
+    const Vertex w = queue_[head];
+    for (const ArcId e : outgoing_[w]) {
+      ++work_;
+      const Vertex from = arcs_[e].to;
+      if (arcs_[e ^ 1].residual > 0 && seen_[from] != search_) {
+        seen_[from] = search_;
+        toward_[from] = e ^ 1;
+        if (from == source) {
+          found = true;
+          break;
+        }
+        queue_.push_back(from);
+      }
+    }
+  }
+  if (!found) {
+    return false;
+  }
+  for (Vertex at = source; at != tail;) {
+    const ArcId e = toward_[at];
+    --arcs_[e].residual;
+    ++arcs_[e ^ 1].residual;
+    at = arcs_[e].to;
+    ++work_;
+  }
+  ++arcs_[forward + 1].residual;
+  return true;
+}
+
+void FlowNetwork::remove_unit(ArcId arc, Vertex source) {
+  const ArcId forward = 2 * arc;
+  if (arcs_[forward + 1].residual <= 0) {
+    throw InternalFault("flow network: a unit taken off an arc without flow");
+  }
+  --arcs_[forward + 1].residual;
+  // Back along arcs with flow: in w's list, a reverse arc (odd) with
+  // residual is an arc into w carrying flow.
+  for (Vertex at = arcs_[forward + 1].to; at != source;) {
+    bool stepped = false;
+    for (const ArcId e : outgoing_[at]) {
+      ++work_;
+      if ((e & 1) != 0 && arcs_[e].residual > 0) {
+        --arcs_[e].residual;
+        ++arcs_[e ^ 1].residual;
+        at = arcs_[e].to;
+        stepped = true;
+        break;
+      }
+    }
+    if (!stepped) {
+      throw InternalFault("flow network: flow into a vertex that none enters");
+    }
+  }
+}
+
 std::int64_t FlowNetwork::flow(ArcId arc) const {
   return lower_[arc] + arcs_[2 * arc + 1].residual;
 }

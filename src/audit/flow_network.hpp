@@ -34,6 +34,16 @@ class FlowNetwork {
   // flow is no longer reported.
   void freeze(ArcId arc) { close_pair(2 * arc); }
 
+  // A network without lower bounds may also be changed a unit at a time,
+  // each change keeping the flow a maximum one under the new bounds:
+  // `add_unit` raises the arc's upper bound by one and sends one more unit
+  // through it, from `source` along the shortest path of the residual network
+  // to its tail, or changes nothing and returns false when there is none;
+  // `remove_unit` takes one unit off the arc and off a path of flow from
+  // `source` to its tail, and lowers the arc's upper bound by one.
+  bool add_unit(ArcId arc, Vertex source);
+  void remove_unit(ArcId arc, Vertex source);
+
   std::int64_t flow(ArcId arc) const;
   std::size_t arc_count() const { return lower_.size(); }
   // Arcs looked at so far: the unit of work the audit's budget counts.
@@ -58,6 +68,10 @@ class FlowNetwork {
   std::vector<std::int64_t> excess_;  // lower bounds entering minus leaving, per vertex
   std::vector<std::int32_t> level_;
   std::vector<std::size_t> next_arc_;
+  std::vector<std::uint32_t> seen_;  // per vertex: the search that last reached it
+  std::uint32_t search_ = 0;
+  std::vector<ArcId> toward_;  // per vertex reached: the residual arc out of it that leads on
+  std::vector<Vertex> queue_;
   std::uint64_t work_ = 0;
 };
 

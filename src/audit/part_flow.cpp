@@ -26,6 +26,102 @@ struct NodeUnits {
 
 }  // namespace
 
+ItemSide add_item_side(const PartShape& shape, const PartBounds& bounds, const ItemChoice& choice,
+                       const UsableItems& usable, bool share,
+                       const std::vector<bool>& with_vertex, FlowNetwork::Vertex source,
+                       FlowNetwork& network) {
+  const std::size_t n = shape.nodes.size();
+  ItemSide side;
+  // LIMIT capacities, outer before inner.
+  std::vector<Vertex> capacity_vertex(bounds.capacities.size(), kNone);
+  for (std::size_t b = 0; b < bounds.capacities.size(); ++b) {
+    const ItemBound& bound = bounds.capacities[b];
+    if (bound.node == kPartWide) {
+      const Vertex above = bound.enclosing < 0 ? source : capacity_vertex[bound.enclosing];
+      capacity_vertex[b] = network.add_vertex();
+      network.add_arc(above, capacity_vertex[b], 0, static_cast<std::int64_t>(bound.cap));
+    }
+  }
+
+  // LIMIT atoms with a capacity, each under the innermost LIMIT capacity
+  // over it.
+  std::vector<Vertex> atom_vertex(bounds.atoms.size(), kNone);
+  for (std::size_t a = 0; a < bounds.atoms.size(); ++a) {
+    const ChoiceAtom& atom = bounds.atoms[a];
+    if (atom.node == kPartWide && !atom.gate && choice[a] > 0) {
+      const Vertex above = atom.within < 0 ? source : capacity_vertex[atom.within];
+      atom_vertex[a] = network.add_vertex();
+      network.add_arc(above, atom_vertex[a], 0, choice[a]);
+    }
+  }
+
+  // Item vertices, made in the order items are tried: one per item, or one
+  // per tree holding it when shared.
+  std::vector<Vertex> item_vertex(share ? shape.item_trees.size() : shape.items.size(), kNone);
+  for (const LocalIndex item : shape.item_order) {
+    if (!usable.items[item]) {
+      continue;
+    }
+    const std::int32_t limit = bounds.item_limit[item];
+    const std::int32_t atom = bounds.item_atom[item];
+    const Vertex above = atom >= 0 && atom_vertex[atom] != kNone ? atom_vertex[atom]
+                         : limit < 0                             ? source
+                                                                 : capacity_vertex[limit];
+    const std::size_t first = share ? shape.item_tree_begin[item] : item;
+    const std::size_t last = share ? shape.item_tree_begin[item + 1] : item + 1;
+    for (std::size_t k = first; k < last; ++k) {
+      item_vertex[k] = network.add_vertex();
+      network.add_arc(above, item_vertex[k], 0, 1);
+    }
+  }
+  const auto vertex_of = [&](LocalIndex item, LocalIndex tree) {
+    if (!share) {
+      return item_vertex[item];
+    }
+    const auto first =
+        shape.item_trees.begin() + static_cast<std::ptrdiff_t>(shape.item_tree_begin[item]);
+    const auto last =
+        shape.item_trees.begin() + static_cast<std::ptrdiff_t>(shape.item_tree_begin[item + 1]);
+    return item_vertex[static_cast<std::size_t>(std::lower_bound(first, last, tree) -
+                                                shape.item_trees.begin())];
+  };
+
+  side.node_vertex.assign(n, kNone);
+  for (LocalIndex v = 0; v < n; ++v) {
+    if (!with_vertex[v]) {
+      continue;
+    }
+    side.node_vertex[v] = network.add_vertex();
+    // Cap capacities of this node, outer before inner.
+    for (const std::size_t b : bounds.node_capacities[v]) {
+      const ItemBound& bound = bounds.capacities[b];
+      const Vertex below =
+          bound.enclosing < 0 ? side.node_vertex[v] : capacity_vertex[bound.enclosing];
+      capacity_vertex[b] = network.add_vertex();
+      network.add_arc(capacity_vertex[b], below, 0, static_cast<std::int64_t>(bound.cap));
+    }
+    for (const std::size_t a : bounds.node_atoms[v]) {
+      const ChoiceAtom& atom = bounds.atoms[a];
+      if (choice[a] > 0) {
+        const Vertex below = atom.within < 0 ? side.node_vertex[v] : capacity_vertex[atom.within];
+        atom_vertex[a] = network.add_vertex();
+        network.add_arc(atom_vertex[a], below, 0, choice[a]);
+      }
+    }
+    const LocalIndex tree = share ? shape.root[v] : 0;
+    for (const std::uint32_t k : usable.candidates[v]) {
+      const LocalIndex item = shape.candidates[v][k];
+      const std::int32_t cap = bounds.candidate_cap[v][k];
+      const std::int32_t atom = bounds.candidate_atom[v][k];
+      const Vertex into = atom >= 0 ? atom_vertex[atom]
+                          : cap < 0 ? side.node_vertex[v]
+                                    : capacity_vertex[cap];
+      side.unit_arcs.push_back({network.add_arc(vertex_of(item, tree), into, 0, 1), v, item});
+    }
+  }
+  return side;
+}
+
 UsableItems usable_items(const PartShape& shape, const PartBounds& bounds, const ItemChoice& choice,
                          std::uint64_t& work) {
   // Left out by the choice: items of a LIMIT atom given none, candidates of a
@@ -128,99 +224,18 @@ std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const Par
   const Vertex held = network.add_vertex();
   const Vertex sink = network.add_vertex();
 
-  // LIMIT capacities, outer before inner.
-  std::vector<Vertex> capacity_vertex(bounds.capacities.size(), kNone);
-  for (std::size_t b = 0; b < bounds.capacities.size(); ++b) {
-    const ItemBound& bound = bounds.capacities[b];
-    if (bound.node == kPartWide) {
-      const Vertex above = bound.enclosing < 0 ? source : capacity_vertex[bound.enclosing];
-      capacity_vertex[b] = network.add_vertex();
-      network.add_arc(above, capacity_vertex[b], 0, static_cast<std::int64_t>(bound.cap));
-    }
-  }
-
-  // LIMIT atoms with a capacity, each under the innermost LIMIT capacity
-  // over it.
-  std::vector<Vertex> atom_vertex(bounds.atoms.size(), kNone);
-  for (std::size_t a = 0; a < bounds.atoms.size(); ++a) {
-    const ChoiceAtom& atom = bounds.atoms[a];
-    if (atom.node == kPartWide && !atom.gate && choice[a] > 0) {
-      const Vertex above = atom.within < 0 ? source : capacity_vertex[atom.within];
-      atom_vertex[a] = network.add_vertex();
-      network.add_arc(above, atom_vertex[a], 0, choice[a]);
-    }
-  }
-
-  // Item vertices, made in the order items are tried: one per item, or one
-  // per tree holding it when shared.
-  std::vector<Vertex> item_vertex(share ? shape.item_trees.size() : shape.items.size(), kNone);
-  for (const LocalIndex item : shape.item_order) {
-    if (!usable.items[item]) {
-      continue;
-    }
-    const std::int32_t limit = bounds.item_limit[item];
-    const std::int32_t atom = bounds.item_atom[item];
-    const Vertex above = atom >= 0 && atom_vertex[atom] != kNone ? atom_vertex[atom]
-                         : limit < 0                             ? source
-                                                                 : capacity_vertex[limit];
-    const std::size_t first = share ? shape.item_tree_begin[item] : item;
-    const std::size_t last = share ? shape.item_tree_begin[item + 1] : item + 1;
-    for (std::size_t k = first; k < last; ++k) {
-      item_vertex[k] = network.add_vertex();
-      network.add_arc(above, item_vertex[k], 0, 1);
-    }
-  }
-  const auto vertex_of = [&](LocalIndex item, LocalIndex tree) {
-    if (!share) {
-      return item_vertex[item];
-    }
-    const auto first =
-        shape.item_trees.begin() + static_cast<std::ptrdiff_t>(shape.item_tree_begin[item]);
-    const auto last =
-        shape.item_trees.begin() + static_cast<std::ptrdiff_t>(shape.item_tree_begin[item + 1]);
-    return item_vertex[static_cast<std::size_t>(std::lower_bound(first, last, tree) -
-                                                shape.item_trees.begin())];
-  };
-
-  struct UnitArc {
-    FlowNetwork::ArcId arc;
-    LocalIndex node;
-    LocalIndex item;
-  };
-  std::vector<UnitArc> unit_arcs;
-  std::vector<FlowNetwork::ArcId> progress_arcs, group_progress_arcs, extra_arcs;
-  std::vector<Vertex> node_vertex(n, kNone);
+  std::vector<bool> with_vertex(n);
   for (LocalIndex v = 0; v < n; ++v) {
-    if (takes[v].collector == Collector::None) {
-      continue;
-    }
+    with_vertex[v] = takes[v].collector != Collector::None;
+  }
+  // Every arc into a node comes before the arcs out of it, as each node's
+  // arcs are tried in the order they were made.
+  const ItemSide side =
+      add_item_side(shape, bounds, choice, usable, share, with_vertex, source, network);
+  const std::vector<Vertex>& node_vertex = side.node_vertex;
+  std::vector<FlowNetwork::ArcId> progress_arcs, group_progress_arcs, extra_arcs;
+  for (LocalIndex v = 0; v < n; ++v) {
     const SelectNode& node = instance.nodes[shape.nodes[v]];
-    node_vertex[v] = network.add_vertex();
-    // Cap capacities of this node, outer before inner.
-    for (const std::size_t b : bounds.node_capacities[v]) {
-      const ItemBound& bound = bounds.capacities[b];
-      const Vertex below = bound.enclosing < 0 ? node_vertex[v] : capacity_vertex[bound.enclosing];
-      capacity_vertex[b] = network.add_vertex();
-      network.add_arc(capacity_vertex[b], below, 0, static_cast<std::int64_t>(bound.cap));
-    }
-    for (const std::size_t a : bounds.node_atoms[v]) {
-      const ChoiceAtom& atom = bounds.atoms[a];
-      if (choice[a] > 0) {
-        const Vertex below = atom.within < 0 ? node_vertex[v] : capacity_vertex[atom.within];
-        atom_vertex[a] = network.add_vertex();
-        network.add_arc(atom_vertex[a], below, 0, choice[a]);
-      }
-    }
-    const LocalIndex tree = share ? shape.root[v] : 0;
-    for (const std::uint32_t k : usable.candidates[v]) {
-      const LocalIndex item = shape.candidates[v][k];
-      const std::int32_t cap = bounds.candidate_cap[v][k];
-      const std::int32_t atom = bounds.candidate_atom[v][k];
-      const Vertex into = atom >= 0 ? atom_vertex[atom]
-                          : cap < 0 ? node_vertex[v]
-                                    : capacity_vertex[cap];
-      unit_arcs.push_back({network.add_arc(vertex_of(item, tree), into, 0, 1), v, item});
-    }
     const std::int64_t lower = node.lower;
     const std::int64_t upper = node.upper;
     switch (takes[v].collector) {
@@ -269,7 +284,7 @@ std::optional<PartFlow> solve_part_flow(const AuditInstance& instance, const Par
   if (!feasible) {
     return std::nullopt;
   }
-  for (const UnitArc& unit : unit_arcs) {
+  for (const UnitArc& unit : side.unit_arcs) {
     if (network.flow(unit.arc) > 0) {
       result.units.emplace_back(unit.node, unit.item);
     }

@@ -51,6 +51,24 @@ struct UsableItems {
 UsableItems usable_items(const PartShape& shape, const PartBounds& bounds, const ItemChoice& choice,
                          std::uint64_t& work);
 
+// The network's side every computation on a part shares: source -> (LIMIT
+// capacities) -> (LIMIT atoms) -> item -> (cap capacities, cap atoms) -> node,
+// for the nodes `with_vertex`, under `choice`. What leaves the nodes is the
+// caller's.
+struct UnitArc {
+  FlowNetwork::ArcId arc;
+  LocalIndex node;
+  LocalIndex item;
+};
+struct ItemSide {
+  std::vector<FlowNetwork::Vertex> node_vertex;  // per node; UINT32_MAX without one
+  std::vector<UnitArc> unit_arcs;
+};
+ItemSide add_item_side(const PartShape& shape, const PartBounds& bounds, const ItemChoice& choice,
+                       const UsableItems& usable, bool share,
+                       const std::vector<bool>& with_vertex, FlowNetwork::Vertex source,
+                       FlowNetwork& network);
+
 // `decisions`: per node of the part. Nullopt when the decisions cannot hold
 // together. `network` is storage reused from one computation to the next;
 // `work` grows by the arcs made and looked at.
