@@ -11,6 +11,8 @@
 #include "audit/item_bounds.hpp"
 #include "audit/part_flow.hpp"
 #include "audit/part_shape.hpp"
+#include "audit/satisfied_set_search.hpp"
+#include "audit/unit_assignment.hpp"
 #include "base/internal_fault.hpp"
 #include "base/stable_sort.hpp"
 
@@ -23,6 +25,10 @@ namespace {
 // atoms looked at in enumerating the choices; a step of the budget is this
 // many of them.
 constexpr std::uint64_t kWorkPerStep = 32;
+
+// The first pass of a part's first search is given at most this share of
+// the budget before the satisfied set search runs.
+constexpr std::uint64_t kEarlyPassShare = 32;
 
 // A part's share of the value: satisfied SELECTs per priority tier (indexed
 // like AuditValue::satisfied_by_priority), progress, group progress, extra.
@@ -417,21 +423,36 @@ class PartSearch {
     const Frame first{0, start->progress, start->group_progress, start->extra};
     PartOutcome start_outcome = outcome_of(std::move(*start), choice);
     // Nodes that cannot be satisfied even alone are never tried; roots the
-    // first flow satisfies can.
+    // first flow satisfies can, and so can those the unit assignment
+    // satisfies alone.
     possible_ = start_outcome.satisfied;
     consider(std::move(start_outcome));
+    UnitAssignment assignment(instance_, shape_, bounds_, choice, *usable_, share_);
+    std::uint64_t charged = 0;
+    const auto charge = [&] {
+      work_ += assignment.work() - charged;
+      charged = assignment.work();
+    };
     for (std::size_t k = 0; k < total; ++k) {
       if (possible_[k]) {
         continue;
       }
+      charge();
       if (out_of_budget()) {
         return false;
       }
-      Decision& decision = decisions_[shape_.decision_order[k]];
+      const LocalIndex node = shape_.decision_order[k];
+      if (assignment.satisfy(node)) {
+        assignment.release(node);
+        possible_[k] = true;
+        continue;
+      }
+      Decision& decision = decisions_[node];
       decision = Decision::Satisfied;
       possible_[k] = solve(choice).has_value();
       decision = Decision::Open;
     }
+    charge();
     // What cannot be satisfied is unsatisfied from here on, so that the
     // bounds count its group progress.
     bool any_impossible = false;
@@ -456,12 +477,31 @@ class PartSearch {
     // (together at most half), so that the highest priorities are sought
     // before any lower one; then the whole value, which alone decides
     // whether the search finished.
+    // A part the first pass cannot finish early gets the satisfied set
+    // search, with half of what is left, before the pass is made whole.
     for (compared_tiers_ = 1; compared_tiers_ <= tier_count_; ++compared_tiers_) {
-      pass_limit_ = work_ + (work_budget_ - std::min(work_, work_budget_)) / (2 * tier_count_);
-      if (!search_from(top, choice)) {
+      const auto rest = [&] {
         for (std::size_t k = 0; k < total; ++k) {
           decisions_[shape_.decision_order[k]] = resting(k);
         }
+      };
+      const auto share = [&](std::uint64_t parts) {
+        return work_ + (work_budget_ - std::min(work_, work_budget_)) / parts;
+      };
+      pass_limit_ = share(2 * tier_count_);
+      if (!searched_sets_) {
+        pass_limit_ = std::min(pass_limit_, work_ + work_budget_ / kEarlyPassShare);
+      }
+      bool finished = search_from(top, choice);
+      if (!finished && !searched_sets_ && work_ < work_budget_) {
+        rest();
+        searched_sets_ = true;
+        search_sets(assignment, charged, share(2) - work_, choice);
+        pass_limit_ = share(2 * tier_count_);
+        finished = search_from(top, choice);
+      }
+      if (!finished) {
+        rest();
       }
       pass_limit_ = UINT64_MAX;
       if (out_of_budget()) {
@@ -469,6 +509,30 @@ class PartSearch {
       }
     }
     return search_from(top, choice);
+  }
+
+  // The satisfied set search's best set, as an evaluation.
+  void search_sets(UnitAssignment& assignment, std::uint64_t& charged, std::uint64_t share,
+                   const ItemChoice& choice) {
+    std::vector<std::size_t> tier_of_node(shape_.nodes.size(), 0);
+    for (LocalIndex v = 0; v < shape_.nodes.size(); ++v) {
+      tier_of_node[v] = tier_of_requirement_[instance_.nodes[shape_.nodes[v]].requirement];
+    }
+    work_ += shape_.nodes.size();
+    const std::vector<bool> satisfied =
+        search_satisfied_set(assignment, shape_, tier_of_node, tier_count_, charged + share);
+    work_ += assignment.work() - charged;
+    charged = assignment.work();
+    const std::vector<Decision> resting_decisions = decisions_;
+    for (const LocalIndex v : shape_.decision_order) {
+      decisions_[v] = satisfied[v] ? Decision::Satisfied : Decision::Unsatisfied;
+    }
+    auto flow = solve(choice);
+    if (!flow) {
+      throw InternalFault("audit: a satisfied set that holds has no flow");
+    }
+    consider(outcome_of(std::move(*flow), choice));
+    decisions_ = resting_decisions;
   }
 
   bool search_from(const Frame& top, const ItemChoice& choice) {
@@ -562,6 +626,7 @@ class PartSearch {
   std::vector<std::size_t> roots_by_tier_and_lower_;  // decision positions of the roots
   std::vector<std::size_t> group_lowers_;  // per root's position: its groups' lowers summed
   std::optional<PartOutcome> best_;
+  bool searched_sets_ = false;  // the satisfied set search has run on this part
 };
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+// A quick search for a large set of trees that can be satisfied together,
+// valued by the satisfied SELECTs per priority tier, highest first: the
+// trees are satisfied one by one in decision order, then the set is improved
+// by local moves (a tree that fits comes in; a rival goes out for one or two
+// others to come in) and shaken, when no move helps, by forcing in a tree
+// that does not fit, its rivals out. The branch and bound starts from what it
+// finds; alone it proves nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "audit/part_shape.hpp"
+#include "audit/unit_assignment.hpp"
+
+namespace zavuro::audit {
+
+// `tier_of_node`: per node, the priority tier of its requirement (0 the
+// highest). Stops once `assignment.work()` reaches `work_limit`. Returns, per
+// node, whether the best set found holds it satisfied.
+std::vector<bool> search_satisfied_set(UnitAssignment& assignment, const PartShape& shape,
+                                       const std::vector<std::size_t>& tier_of_node,
+                                       std::size_t tier_count, std::uint64_t work_limit);
+
+}  // namespace zavuro::audit

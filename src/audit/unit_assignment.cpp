@@ -1,0 +1,185 @@
+#include "audit/unit_assignment.hpp"
+
+#include <algorithm>
+
+#include "base/internal_fault.hpp"
+
+namespace zavuro::audit {
+
+UnitAssignment::UnitAssignment(const AuditInstance& instance, const PartShape& shape,
+                               const PartBounds& bounds, const ItemChoice& choice,
+                               const UsableItems& usable, bool share)
+    : shape_(shape), bounds_(bounds), share_(share) {
+  const std::size_t n = shape.nodes.size();
+  source_ = network_.add_vertex();
+  const FlowNetwork::Vertex sink = network_.add_vertex();
+  ItemSide side = add_item_side(shape, bounds, choice, usable, share, std::vector<bool>(n, true),
+                                source_, network_);
+  unit_arcs_ = std::move(side.unit_arcs);
+  node_arcs_.resize(n);
+  for (std::uint32_t k = 0; k < unit_arcs_.size(); ++k) {
+    node_arcs_[unit_arcs_[k].node].push_back(k);
+  }
+  groups_.resize(n);
+  subtree_end_.resize(n);
+  for (LocalIndex v = 0; v < n; ++v) {
+    sink_arc_.push_back(network_.add_arc(side.node_vertex[v], sink, 0, 0));
+    lower_.push_back(instance.nodes[shape.nodes[v]].lower);
+    subtree_end_[v] = v + 1;
+    if (shape.parent[v] != kNoLocal) {
+      groups_[shape.parent[v]].push_back(v);
+    }
+  }
+  // A tree's nodes are consecutive and in pre-order.
+  for (LocalIndex v = static_cast<LocalIndex>(n); v-- > 0;) {
+    if (shape.parent[v] != kNoLocal) {
+      subtree_end_[shape.parent[v]] = std::max(subtree_end_[shape.parent[v]], subtree_end_[v]);
+    }
+  }
+  in_set_.assign(n, false);
+  own_.assign(n, 0);
+  satisfied_groups_.assign(n, 0);
+}
+
+bool UnitAssignment::take(LocalIndex node) {
+  if (!network_.add_unit(sink_arc_[node], source_)) {
+    return false;
+  }
+  ++own_[node];
+  return true;
+}
+
+void UnitAssignment::give(LocalIndex node) {
+  network_.remove_unit(sink_arc_[node], source_);
+  --own_[node];
+}
+
+std::int64_t UnitAssignment::still_needed(LocalIndex node) const {
+  return std::int64_t{lower_[node]} - own_[node] - satisfied_groups_[node];
+}
+
+bool UnitAssignment::satisfy(LocalIndex node) {
+  if (in_set_[node]) {
+    throw InternalFault("audit: a node satisfied twice");
+  }
+  const auto enter = [&](LocalIndex v) {
+    in_set_[v] = true;
+    satisfied_groups_[v] = 0;
+    while (still_needed(v) > 0 && take(v)) {
+    }
+    frames_.emplace_back(v, 0);
+  };
+  frames_.clear();
+  enter(node);
+  while (!frames_.empty()) {
+    const LocalIndex v = frames_.back().first;
+    const std::size_t next = frames_.back().second;
+    if (still_needed(v) <= 0) {
+      frames_.pop_back();
+      if (frames_.empty()) {
+        return true;
+      }
+      ++satisfied_groups_[frames_.back().first];
+      continue;
+    }
+    if (next < groups_[v].size()) {
+      ++frames_.back().second;
+      enter(groups_[v][next]);
+      continue;
+    }
+    frames_.pop_back();
+    release(v);
+  }
+  return false;
+}
+
+void UnitAssignment::release(LocalIndex node) {
+  for (LocalIndex v = node; v < subtree_end_[node]; ++v) {
+    ++extra_work_;
+    if (in_set_[v]) {
+      while (own_[v] > 0) {
+        give(v);
+      }
+      in_set_[v] = false;
+      satisfied_groups_[v] = 0;
+    }
+  }
+}
+
+UnitAssignment::Held UnitAssignment::held(LocalIndex node) const {
+  Held held;
+  for (LocalIndex v = node; v < subtree_end_[node]; ++v) {
+    if (in_set_[v]) {
+      held.emplace_back(v, own_[v]);
+    }
+  }
+  extra_work_ += subtree_end_[node] - node;
+  return held;
+}
+
+void UnitAssignment::restore(const Held& held) {
+  for (const auto& [v, own] : held) {
+    in_set_[v] = true;
+    satisfied_groups_[v] = 0;
+  }
+  for (const auto& [v, own] : held) {
+    const LocalIndex parent = shape_.parent[v];
+    if (parent != kNoLocal && in_set_[parent]) {
+      ++satisfied_groups_[parent];
+    }
+    while (own_[v] < own) {
+      if (!take(v)) {
+        throw InternalFault("audit: a satisfied set that held before does not hold again");
+      }
+    }
+  }
+}
+
+void UnitAssignment::add_resources(LocalIndex item, std::vector<std::uint32_t>& into) const {
+  const auto items = static_cast<std::uint32_t>(shape_.items.size());
+  const auto capacities = static_cast<std::uint32_t>(bounds_.capacities.size());
+  if (!share_) {
+    into.push_back(item);
+  }
+  for (std::int32_t b = bounds_.item_limit[item]; b >= 0; b = bounds_.capacities[b].enclosing) {
+    into.push_back(items + static_cast<std::uint32_t>(b));
+  }
+  if (const std::int32_t atom = bounds_.item_atom[item]; atom >= 0) {
+    into.push_back(items + capacities + static_cast<std::uint32_t>(atom));
+  }
+}
+
+std::vector<LocalIndex> UnitAssignment::neighbours(LocalIndex root, bool holding) const {
+  std::vector<std::uint32_t> wanted;
+  for (LocalIndex v = root; v < subtree_end_[root]; ++v) {
+    for (const std::uint32_t k : node_arcs_[v]) {
+      add_resources(unit_arcs_[k].item, wanted);
+    }
+    extra_work_ += node_arcs_[v].size();
+  }
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  std::vector<LocalIndex> trees;
+  std::vector<std::uint32_t> touched;
+  for (const UnitArc& unit : unit_arcs_) {
+    const LocalIndex tree = shape_.root[unit.node];
+    if (tree == root || (holding && network_.flow(unit.arc) == 0) ||
+        (!trees.empty() && trees.back() == tree)) {
+      continue;
+    }
+    touched.clear();
+    add_resources(unit.item, touched);
+    for (const std::uint32_t resource : touched) {
+      if (std::binary_search(wanted.begin(), wanted.end(), resource)) {
+        trees.push_back(tree);
+        break;
+      }
+    }
+  }
+  extra_work_ += unit_arcs_.size() + wanted.size();
+  std::sort(trees.begin(), trees.end());
+  trees.erase(std::unique(trees.begin(), trees.end()), trees.end());
+  return trees;
+}
+
+}  // namespace zavuro::audit
