@@ -6,6 +6,14 @@
 
 namespace zavuro::audit {
 
+namespace {
+
+// Journal entries that are not a unit moved along a residual arc.
+constexpr std::uint64_t kBoundRaised = std::uint64_t{1} << 62;
+constexpr std::uint64_t kBoundLowered = std::uint64_t{1} << 61;
+
+}  // namespace
+
 void FlowNetwork::clear() {
   arcs_.clear();
   lower_.clear();
@@ -129,12 +137,13 @@ bool FlowNetwork::add_unit(ArcId arc, Vertex source) {
   }
   for (Vertex at = source; at != tail;) {
     const ArcId e = toward_[at];
-    --arcs_[e].residual;
-    ++arcs_[e ^ 1].residual;
+    move_unit(e);
     at = arcs_[e].to;
     ++work_;
   }
+  // The arc's bound and flow both rise: its reverse alone changes.
   ++arcs_[forward + 1].residual;
+  journal_.push_back((forward + 1) | kBoundRaised);
   return true;
 }
 
@@ -144,6 +153,7 @@ void FlowNetwork::remove_unit(ArcId arc, Vertex source) {
     throw InternalFault("flow network: a unit taken off an arc without flow");
   }
   --arcs_[forward + 1].residual;
+  journal_.push_back((forward + 1) | kBoundLowered);
   // Back along arcs with flow: in w's list, a reverse arc (odd) with
   // residual is an arc into w carrying flow.
   for (Vertex at = arcs_[forward + 1].to; at != source;) {
@@ -151,8 +161,7 @@ void FlowNetwork::remove_unit(ArcId arc, Vertex source) {
     for (const ArcId e : outgoing_[at]) {
       ++work_;
       if ((e & 1) != 0 && arcs_[e].residual > 0) {
-        --arcs_[e].residual;
-        ++arcs_[e ^ 1].residual;
+        move_unit(e);
         at = arcs_[e].to;
         stepped = true;
         break;
@@ -161,6 +170,29 @@ void FlowNetwork::remove_unit(ArcId arc, Vertex source) {
     if (!stepped) {
       throw InternalFault("flow network: flow into a vertex that none enters");
     }
+  }
+}
+
+void FlowNetwork::move_unit(ArcId arc) {
+  --arcs_[arc].residual;
+  ++arcs_[arc ^ 1].residual;
+  journal_.push_back(arc);
+}
+
+void FlowNetwork::undo_to(std::size_t mark) {
+  while (journal_.size() > mark) {
+    const std::uint64_t entry = journal_.back();
+    journal_.pop_back();
+    const auto arc = static_cast<ArcId>(entry & ~(kBoundRaised | kBoundLowered));
+    if ((entry & kBoundRaised) != 0) {
+      --arcs_[arc].residual;
+    } else if ((entry & kBoundLowered) != 0) {
+      ++arcs_[arc].residual;
+    } else {
+      ++arcs_[arc].residual;
+      --arcs_[arc ^ 1].residual;
+    }
+    ++work_;
   }
 }
 

@@ -43,6 +43,10 @@ class FlowNetwork {
   // `source` to its tail, and lowers the arc's upper bound by one.
   bool add_unit(ArcId arc, Vertex source);
   void remove_unit(ArcId arc, Vertex source);
+  // What those changes did, to be undone back to a mark in reverse.
+  std::size_t journal_mark() const { return journal_.size(); }
+  void undo_to(std::size_t mark);
+  void forget_journal() { journal_.clear(); }
 
   std::int64_t flow(ArcId arc) const;
   std::size_t arc_count() const { return lower_.size(); }
@@ -57,6 +61,7 @@ class FlowNetwork {
   // Arc 2k is the k-th added arc, 2k+1 its reverse.
   ArcId add_residual_pair(Vertex from, Vertex to, std::int64_t capacity);
   void close_pair(ArcId arc);
+  void move_unit(ArcId arc);
   std::int64_t max_flow(Vertex source, Vertex sink);
   bool build_levels(Vertex source, Vertex sink);
   std::int64_t push_blocking_flow(Vertex source, Vertex sink);
@@ -72,6 +77,9 @@ class FlowNetwork {
   std::uint32_t search_ = 0;
   std::vector<ArcId> toward_;  // per vertex reached: the residual arc out of it that leads on
   std::vector<Vertex> queue_;
+  // Residual arcs that gave a unit to their reverse, and arcs whose bound
+  // moved, flagged in the high bits.
+  std::vector<std::uint64_t> journal_;
   std::uint64_t work_ = 0;
 };
 

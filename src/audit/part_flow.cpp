@@ -116,7 +116,7 @@ ItemSide add_item_side(const PartShape& shape, const PartBounds& bounds, const I
       const Vertex into = atom >= 0 ? atom_vertex[atom]
                           : cap < 0 ? side.node_vertex[v]
                                     : capacity_vertex[cap];
-      side.unit_arcs.push_back({network.add_arc(vertex_of(item, tree), into, 0, 1), v, item});
+      side.unit_arcs.push_back({network.add_arc(vertex_of(item, tree), into, 0, 1), v, item, k});
     }
   }
   return side;

@@ -59,6 +59,7 @@ struct UnitArc {
   FlowNetwork::ArcId arc;
   LocalIndex node;
   LocalIndex item;
+  std::uint32_t candidate;  // the item's place in the node's candidates
 };
 struct ItemSide {
   std::vector<FlowNetwork::Vertex> node_vertex;  // per node; UINT32_MAX without one

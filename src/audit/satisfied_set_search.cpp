@@ -41,13 +41,15 @@ class SetSearch {
     }
   }
 
-  std::vector<bool> run() {
+  SatisfiedSet run() {
     for (const LocalIndex r : roots_) {
       if (spent()) {
         break;
       }
       put(r);
+      assignment_.commit();
     }
+    assignment_.commit();
     improve();
     keep_best();
     const std::size_t patience = std::max<std::size_t>(64, 4 * roots_.size());
@@ -64,12 +66,15 @@ class SetSearch {
       if (value_ < best_value_ && shuffle_.below(4) == 0) {
         back_to_best();
       }
+      assignment_.commit();
     }
-    std::vector<bool> satisfied(shape_.nodes.size(), false);
-    for (const auto& [v, own] : best_) {
-      satisfied[v] = true;
+    SatisfiedSet found{std::vector<bool>(shape_.nodes.size(), false), best_choice_};
+    for (const auto& [root, held] : best_) {
+      for (const auto& [v, own] : held) {
+        found.satisfied[v] = true;
+      }
     }
-    return satisfied;
+    return found;
   }
 
  private:
@@ -81,21 +86,24 @@ class SetSearch {
   }
 
   bool put(LocalIndex root) {
+    const UnitAssignment::Checkpoint checkpoint = assignment_.checkpoint();
     if (!assignment_.satisfy(root)) {
+      return false;
+    }
+    if (!assignment_.within_chosen_bounds()) {
+      assignment_.rollback(checkpoint);
       return false;
     }
     ++value_[tier(root)];
     return true;
   }
-  UnitAssignment::Held take_out(LocalIndex root) {
-    UnitAssignment::Held held = assignment_.held(root);
+  void take_out(LocalIndex root) {
     assignment_.release(root);
     --value_[tier(root)];
-    return held;
   }
-  void put_back(LocalIndex root, const UnitAssignment::Held& held) {
-    assignment_.restore(held);
-    ++value_[tier(root)];
+  void undo(UnitAssignment::Checkpoint checkpoint, const std::vector<std::size_t>& value) {
+    assignment_.rollback(checkpoint);
+    value_ = value;
   }
 
   // Lower priorities first, then the later in decision order.
@@ -116,6 +124,7 @@ class SetSearch {
         if (open(r) && (put(r) || swap_in(r))) {
           grew = true;
         }
+        assignment_.commit();
       }
     }
   }
@@ -131,28 +140,24 @@ class SetSearch {
         return false;
       }
       const std::vector<std::size_t> before = value_;
-      const UnitAssignment::Held held = take_out(rival);
+      const UnitAssignment::Checkpoint checkpoint = assignment_.checkpoint();
+      take_out(rival);
       if (!put(root)) {
-        put_back(rival, held);
+        undo(checkpoint, before);
         continue;
       }
       if (put(rival)) {
         return true;
       }
-      std::vector<LocalIndex> added;
       for (const LocalIndex other : assignment_.neighbours(rival, false)) {
-        if (other != rival && open(other) && put(other)) {
-          added.push_back(other);
+        if (other != rival && open(other)) {
+          put(other);
         }
       }
       if (value_ > before) {
         return true;
       }
-      for (auto it = added.rbegin(); it != added.rend(); ++it) {
-        take_out(*it);
-      }
-      take_out(root);
-      put_back(rival, held);
+      undo(checkpoint, before);
     }
     return false;
   }
@@ -177,10 +182,13 @@ class SetSearch {
     }
     std::vector<LocalIndex> rivals = assignment_.neighbours(root, true);
     order_for_removal(rivals);
-    std::vector<std::pair<LocalIndex, UnitAssignment::Held>> removed;
+    const std::vector<std::size_t> before = value_;
+    const UnitAssignment::Checkpoint checkpoint = assignment_.checkpoint();
+    std::vector<LocalIndex> removed;
     bool in = false;
     for (const LocalIndex rival : rivals) {
-      removed.emplace_back(rival, take_out(rival));
+      take_out(rival);
+      removed.push_back(rival);
       if (put(root)) {
         in = true;
         break;
@@ -189,35 +197,44 @@ class SetSearch {
     if (!in) {
       // Not even with every rival out: it cannot come in.
       dead_[root] = true;
-      for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
-        put_back(it->first, it->second);
-      }
+      undo(checkpoint, before);
       return;
     }
-    for (const auto& [rival, held] : removed) {
+    for (const LocalIndex rival : removed) {
       put(rival);
     }
+    assignment_.commit();
   }
 
   void keep_best() {
     best_.clear();
     for (const LocalIndex r : roots_) {
       if (assignment_.in_set(r)) {
-        const UnitAssignment::Held held = assignment_.held(r);
-        best_.insert(best_.end(), held.begin(), held.end());
+        best_.emplace_back(r, assignment_.held(r));
       }
     }
     best_value_ = value_;
+    best_choice_ = assignment_.used_choice();
   }
 
+  // Each tree of the best set back in as it was held, where the bounds
+  // kept by choosing still allow it.
   void back_to_best() {
     for (const LocalIndex r : roots_) {
       if (assignment_.in_set(r)) {
         take_out(r);
       }
     }
-    assignment_.restore(best_);
-    value_ = best_value_;
+    for (const auto& [root, held] : best_) {
+      const UnitAssignment::Checkpoint checkpoint = assignment_.checkpoint();
+      assignment_.restore(held);
+      if (assignment_.within_chosen_bounds()) {
+        ++value_[tier(root)];
+      } else {
+        assignment_.rollback(checkpoint);
+      }
+    }
+    assignment_.commit();
   }
 
   UnitAssignment& assignment_;
@@ -227,14 +244,15 @@ class SetSearch {
   std::vector<LocalIndex> roots_;  // in decision order
   std::vector<std::size_t> value_;
   std::vector<bool> dead_;  // per node: a root that cannot come in
-  UnitAssignment::Held best_;
+  std::vector<std::pair<LocalIndex, UnitAssignment::Held>> best_;
   std::vector<std::size_t> best_value_;
+  ItemChoice best_choice_;
   Shuffle shuffle_;
 };
 
 }  // namespace
 
-std::vector<bool> search_satisfied_set(UnitAssignment& assignment, const PartShape& shape,
+SatisfiedSet search_satisfied_set(UnitAssignment& assignment, const PartShape& shape,
                                        const std::vector<std::size_t>& tier_of_node,
                                        std::size_t tier_count, std::uint64_t work_limit) {
   return SetSearch(assignment, shape, tier_of_node, tier_count, work_limit).run();

@@ -99,6 +99,7 @@ class PartSearch {
     if (!order.empty()) {
       guide_choices(order, unchosen_bound);
     }
+    atom_order_ = order;
     // Done when no choice can do better than the best found, nor as well
     // with an earlier satisfied set.
     const auto can_do_better = [&] {
@@ -202,13 +203,6 @@ class PartSearch {
     for (const ItemBound& bound : bounds_.chosen) {
       room.push_back(bound.cap);
     }
-    const auto fits = [&](std::size_t a, const std::vector<std::size_t>& left) {
-      std::size_t fit = bounds_.atoms[a].items.size() - chosen[a];
-      for (const std::size_t c : bounds_.atoms[a].bounds) {
-        fit = std::min(fit, left[c]);
-      }
-      return fit;
-    };
     std::fill(decisions_.begin(), decisions_.end(), Decision::Open);
     for (std::size_t k = 0; k < shape_.decision_order.size() && !out_of_budget(); ++k) {
       if (!is_root(k)) {
@@ -218,7 +212,7 @@ class PartSearch {
       decision = Decision::Satisfied;
       ItemChoice offer = chosen;
       for (std::size_t a = 0; a < atoms; ++a) {
-        offer[a] += static_cast<std::uint32_t>(fits(a, room));
+        offer[a] += static_cast<std::uint32_t>(fits(a, chosen, room));
       }
       auto flow = solve(offer);
       if (!flow) {
@@ -249,13 +243,7 @@ class PartSearch {
         decision = Decision::Open;
       }
     }
-    for (const std::size_t a : order) {
-      const std::size_t more = fits(a, room);
-      chosen[a] += static_cast<std::uint32_t>(more);
-      for (const std::size_t c : bounds_.atoms[a].bounds) {
-        room[c] -= more;
-      }
-    }
+    fill_choice(chosen, room);
     return chosen;
   }
 
@@ -496,7 +484,7 @@ class PartSearch {
       if (!finished && !searched_sets_ && work_ < work_budget_) {
         rest();
         searched_sets_ = true;
-        search_sets(assignment, charged, share(2) - work_, choice);
+        search_sets(share(2) - work_);
         pass_limit_ = share(2 * tier_count_);
         finished = search_from(top, choice);
       }
@@ -511,21 +499,27 @@ class PartSearch {
     return search_from(top, choice);
   }
 
-  // The satisfied set search's best set, as an evaluation.
-  void search_sets(UnitAssignment& assignment, std::uint64_t& charged, std::uint64_t share,
-                   const ItemChoice& choice) {
+  // The satisfied set search's best set, as an evaluation under the choice
+  // its units make, grown as far as the bounds allow.
+  void search_sets(std::uint64_t share) {
+    const ItemChoice everything = unbounded_choice(bounds_);
+    const UsableItems usable = usable_items(shape_, bounds_, everything, work_);
+    UnitAssignment assignment(instance_, shape_, bounds_, everything, usable, share_);
     std::vector<std::size_t> tier_of_node(shape_.nodes.size(), 0);
     for (LocalIndex v = 0; v < shape_.nodes.size(); ++v) {
       tier_of_node[v] = tier_of_requirement_[instance_.nodes[shape_.nodes[v]].requirement];
     }
-    work_ += shape_.nodes.size();
-    const std::vector<bool> satisfied =
-        search_satisfied_set(assignment, shape_, tier_of_node, tier_count_, charged + share);
-    work_ += assignment.work() - charged;
-    charged = assignment.work();
+    work_ += shape_.nodes.size() + assignment.work();
+    const std::uint64_t built = assignment.work();
+    const SatisfiedSet found =
+        search_satisfied_set(assignment, shape_, tier_of_node, tier_count_, built + share);
+    work_ += assignment.work() - built;
+    ItemChoice choice = found.used;
+    std::vector<std::size_t> room = room_left(choice);
+    fill_choice(choice, room);
     const std::vector<Decision> resting_decisions = decisions_;
     for (const LocalIndex v : shape_.decision_order) {
-      decisions_[v] = satisfied[v] ? Decision::Satisfied : Decision::Unsatisfied;
+      decisions_[v] = found.satisfied[v] ? Decision::Satisfied : Decision::Unsatisfied;
     }
     auto flow = solve(choice);
     if (!flow) {
@@ -533,6 +527,41 @@ class PartSearch {
     }
     consider(outcome_of(std::move(*flow), choice));
     decisions_ = resting_decisions;
+  }
+
+  // What the bounds kept by choosing leave beside a choice.
+  std::vector<std::size_t> room_left(const ItemChoice& chosen) const {
+    std::vector<std::size_t> room;
+    for (const ItemBound& bound : bounds_.chosen) {
+      room.push_back(bound.cap);
+    }
+    for (std::size_t a = 0; a < chosen.size(); ++a) {
+      for (const std::size_t c : bounds_.atoms[a].bounds) {
+        room[c] -= std::min<std::size_t>(room[c], chosen[a]);
+      }
+    }
+    return room;
+  }
+
+  std::size_t fits(std::size_t atom, const ItemChoice& chosen,
+                   const std::vector<std::size_t>& room) const {
+    std::size_t fit = bounds_.atoms[atom].items.size() - chosen[atom];
+    for (const std::size_t c : bounds_.atoms[atom].bounds) {
+      fit = std::min(fit, room[c]);
+    }
+    return fit;
+  }
+
+  // Each atom in the guided order given as many more as the room leaves, so
+  // that the choice is maximal.
+  void fill_choice(ItemChoice& chosen, std::vector<std::size_t>& room) const {
+    for (const std::size_t a : atom_order_) {
+      const std::size_t more = fits(a, chosen, room);
+      chosen[a] += static_cast<std::uint32_t>(more);
+      for (const std::size_t c : bounds_.atoms[a].bounds) {
+        room[c] -= more;
+      }
+    }
   }
 
   bool search_from(const Frame& top, const ItemChoice& choice) {
@@ -626,7 +655,8 @@ class PartSearch {
   std::vector<std::size_t> roots_by_tier_and_lower_;  // decision positions of the roots
   std::vector<std::size_t> group_lowers_;  // per root's position: its groups' lowers summed
   std::optional<PartOutcome> best_;
-  bool searched_sets_ = false;  // the satisfied set search has run on this part
+  bool searched_sets_ = false;
+  std::vector<std::size_t> atom_order_;  // atoms in the order choices grow them  // the satisfied set search has run on this part
 };
 
 }  // namespace

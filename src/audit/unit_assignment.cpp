@@ -41,16 +41,39 @@ UnitAssignment::UnitAssignment(const AuditInstance& instance, const PartShape& s
   satisfied_groups_.assign(n, 0);
 }
 
+void UnitAssignment::note(LocalIndex node) {
+  journal_.push_back({node, in_set_[node], own_[node], satisfied_groups_[node]});
+}
+
+void UnitAssignment::rollback(Checkpoint checkpoint) {
+  network_.undo_to(checkpoint.network);
+  while (journal_.size() > checkpoint.state) {
+    const NodeState& state = journal_.back();
+    in_set_[state.node] = state.in_set;
+    own_[state.node] = state.own;
+    satisfied_groups_[state.node] = state.satisfied_groups;
+    journal_.pop_back();
+    ++extra_work_;
+  }
+}
+
+void UnitAssignment::commit() {
+  network_.forget_journal();
+  journal_.clear();
+}
+
 bool UnitAssignment::take(LocalIndex node) {
   if (!network_.add_unit(sink_arc_[node], source_)) {
     return false;
   }
+  note(node);
   ++own_[node];
   return true;
 }
 
 void UnitAssignment::give(LocalIndex node) {
   network_.remove_unit(sink_arc_[node], source_);
+  note(node);
   --own_[node];
 }
 
@@ -63,6 +86,7 @@ bool UnitAssignment::satisfy(LocalIndex node) {
     throw InternalFault("audit: a node satisfied twice");
   }
   const auto enter = [&](LocalIndex v) {
+    note(v);
     in_set_[v] = true;
     satisfied_groups_[v] = 0;
     while (still_needed(v) > 0 && take(v)) {
@@ -79,6 +103,7 @@ bool UnitAssignment::satisfy(LocalIndex node) {
       if (frames_.empty()) {
         return true;
       }
+      note(frames_.back().first);
       ++satisfied_groups_[frames_.back().first];
       continue;
     }
@@ -100,6 +125,7 @@ void UnitAssignment::release(LocalIndex node) {
       while (own_[v] > 0) {
         give(v);
       }
+      note(v);
       in_set_[v] = false;
       satisfied_groups_[v] = 0;
     }
@@ -119,12 +145,14 @@ UnitAssignment::Held UnitAssignment::held(LocalIndex node) const {
 
 void UnitAssignment::restore(const Held& held) {
   for (const auto& [v, own] : held) {
+    note(v);
     in_set_[v] = true;
     satisfied_groups_[v] = 0;
   }
   for (const auto& [v, own] : held) {
     const LocalIndex parent = shape_.parent[v];
     if (parent != kNoLocal && in_set_[parent]) {
+      note(parent);
       ++satisfied_groups_[parent];
     }
     while (own_[v] < own) {
@@ -133,6 +161,53 @@ void UnitAssignment::restore(const Held& held) {
       }
     }
   }
+}
+
+ItemChoice UnitAssignment::used_choice() const {
+  ItemChoice used(bounds_.atoms.size(), 0);
+  if (used.empty()) {
+    return used;
+  }
+  item_seen_.resize(shape_.items.size(), 0);
+  if (++count_ == 0) {
+    std::fill(item_seen_.begin(), item_seen_.end(), 0);
+    count_ = 1;
+  }
+  for (const UnitArc& unit : unit_arcs_) {
+    if (network_.flow(unit.arc) == 0) {
+      continue;
+    }
+    if (const std::int32_t atom = bounds_.candidate_atom[unit.node][unit.candidate]; atom >= 0) {
+      ++used[static_cast<std::size_t>(atom)];
+    }
+    const std::int32_t atom = bounds_.item_atom[unit.item];
+    if (atom >= 0 && item_seen_[unit.item] != count_) {
+      item_seen_[unit.item] = count_;
+      ++used[static_cast<std::size_t>(atom)];
+    }
+  }
+  extra_work_ += unit_arcs_.size();
+  return used;
+}
+
+bool UnitAssignment::within_chosen_bounds() const {
+  if (bounds_.chosen.empty()) {
+    return true;
+  }
+  const ItemChoice used = used_choice();
+  std::vector<std::size_t> held(bounds_.chosen.size(), 0);
+  for (std::size_t a = 0; a < used.size(); ++a) {
+    for (const std::size_t c : bounds_.atoms[a].bounds) {
+      held[c] += used[a];
+    }
+  }
+  extra_work_ += used.size();
+  for (std::size_t c = 0; c < held.size(); ++c) {
+    if (held[c] > bounds_.chosen[c].cap) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void UnitAssignment::add_resources(LocalIndex item, std::vector<std::uint32_t>& into) const {

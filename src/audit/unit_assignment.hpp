@@ -41,6 +41,22 @@ class UnitAssignment {
   void restore(const Held& held);
 
   bool in_set(LocalIndex node) const { return in_set_[node]; }
+
+  // Every change since a checkpoint can be undone, flow included, until the
+  // changes are committed.
+  struct Checkpoint {
+    std::size_t network;
+    std::size_t state;
+  };
+  Checkpoint checkpoint() const { return {network_.journal_mark(), journal_.size()}; }
+  void rollback(Checkpoint checkpoint);
+  void commit();
+
+  // Whether the units keep the bounds kept by choosing (the network keeps
+  // the rest), and the choice they make: per atom, how many of its items
+  // they use.
+  bool within_chosen_bounds() const;
+  ItemChoice used_choice() const;
   // The other trees (their roots, ascending) that could use, or with
   // `holding` do use, one of the items, LIMIT capacities or LIMIT atoms the
   // tree of `root` could use.
@@ -53,6 +69,7 @@ class UnitAssignment {
   void give(LocalIndex node);
   std::int64_t still_needed(LocalIndex node) const;
   void add_resources(LocalIndex item, std::vector<std::uint32_t>& into) const;
+  void note(LocalIndex node);  // before a change to the node's state
 
   const PartShape& shape_;
   const PartBounds& bounds_;
@@ -69,6 +86,15 @@ class UnitAssignment {
   std::vector<std::uint32_t> own_;
   std::vector<std::uint32_t> satisfied_groups_;
   std::vector<std::pair<LocalIndex, std::size_t>> frames_;
+  struct NodeState {
+    LocalIndex node;
+    bool in_set;
+    std::uint32_t own;
+    std::uint32_t satisfied_groups;
+  };
+  std::vector<NodeState> journal_;
+  mutable std::vector<std::uint32_t> item_seen_;  // per item: the count that last saw it used
+  mutable std::uint32_t count_ = 0;
   mutable std::uint64_t extra_work_ = 0;
 };
 
