@@ -6,13 +6,6 @@
 
 namespace zavuro::audit {
 
-namespace {
-
-// Journal entries that are not a unit moved along a residual arc.
-constexpr std::uint64_t kBoundRaised = std::uint64_t{1} << 62;
-constexpr std::uint64_t kBoundLowered = std::uint64_t{1} << 61;
-
-}  // namespace
 
 void FlowNetwork::clear() {
   arcs_.clear();
@@ -137,13 +130,12 @@ bool FlowNetwork::add_unit(ArcId arc, Vertex source) {
   }
   for (Vertex at = source; at != tail;) {
     const ArcId e = toward_[at];
-    move_unit(e);
+    change(e, -1, 1);
     at = arcs_[e].to;
     ++work_;
   }
   // The arc's bound and flow both rise: its reverse alone changes.
-  ++arcs_[forward + 1].residual;
-  journal_.push_back((forward + 1) | kBoundRaised);
+  change(forward, 0, 1);
   return true;
 }
 
@@ -152,8 +144,7 @@ void FlowNetwork::remove_unit(ArcId arc, Vertex source) {
   if (arcs_[forward + 1].residual <= 0) {
     throw InternalFault("flow network: a unit taken off an arc without flow");
   }
-  --arcs_[forward + 1].residual;
-  journal_.push_back((forward + 1) | kBoundLowered);
+  change(forward, 0, -1);
   // Back along arcs with flow: in w's list, a reverse arc (odd) with
   // residual is an arc into w carrying flow.
   for (Vertex at = arcs_[forward + 1].to; at != source;) {
@@ -161,7 +152,7 @@ void FlowNetwork::remove_unit(ArcId arc, Vertex source) {
     for (const ArcId e : outgoing_[at]) {
       ++work_;
       if ((e & 1) != 0 && arcs_[e].residual > 0) {
-        move_unit(e);
+        change(e, -1, 1);
         at = arcs_[e].to;
         stepped = true;
         break;
@@ -173,25 +164,26 @@ void FlowNetwork::remove_unit(ArcId arc, Vertex source) {
   }
 }
 
-void FlowNetwork::move_unit(ArcId arc) {
-  --arcs_[arc].residual;
-  ++arcs_[arc ^ 1].residual;
-  journal_.push_back(arc);
+void FlowNetwork::change(ArcId residual_arc, std::int64_t on_arc, std::int64_t on_pair) {
+  arcs_[residual_arc].residual += on_arc;
+  arcs_[residual_arc ^ 1].residual += on_pair;
+  journal_.push_back({residual_arc, on_arc, on_pair});
+}
+
+void FlowNetwork::set_upper(ArcId arc, std::int64_t upper) {
+  const std::int64_t residual = upper - flow(arc);
+  if (residual < 0) {
+    throw InternalFault("flow network: an upper bound below the flow");
+  }
+  change(2 * arc, residual - arcs_[2 * arc].residual, 0);
 }
 
 void FlowNetwork::undo_to(std::size_t mark) {
   while (journal_.size() > mark) {
-    const std::uint64_t entry = journal_.back();
+    const Change& last = journal_.back();
+    arcs_[last.residual_arc].residual -= last.on_arc;
+    arcs_[last.residual_arc ^ 1].residual -= last.on_pair;
     journal_.pop_back();
-    const auto arc = static_cast<ArcId>(entry & ~(kBoundRaised | kBoundLowered));
-    if ((entry & kBoundRaised) != 0) {
-      --arcs_[arc].residual;
-    } else if ((entry & kBoundLowered) != 0) {
-      ++arcs_[arc].residual;
-    } else {
-      ++arcs_[arc].residual;
-      --arcs_[arc ^ 1].residual;
-    }
     ++work_;
   }
 }

@@ -43,6 +43,9 @@ class FlowNetwork {
   // `source` to its tail, and lowers the arc's upper bound by one.
   bool add_unit(ArcId arc, Vertex source);
   void remove_unit(ArcId arc, Vertex source);
+  // Moves the arc's upper bound, never below its flow.
+  void set_upper(ArcId arc, std::int64_t upper);
+  std::int64_t upper(ArcId arc) const { return flow(arc) + arcs_[2 * arc].residual; }
   // What those changes did, to be undone back to a mark in reverse.
   std::size_t journal_mark() const { return journal_.size(); }
   void undo_to(std::size_t mark);
@@ -61,7 +64,6 @@ class FlowNetwork {
   // Arc 2k is the k-th added arc, 2k+1 its reverse.
   ArcId add_residual_pair(Vertex from, Vertex to, std::int64_t capacity);
   void close_pair(ArcId arc);
-  void move_unit(ArcId arc);
   std::int64_t max_flow(Vertex source, Vertex sink);
   bool build_levels(Vertex source, Vertex sink);
   std::int64_t push_blocking_flow(Vertex source, Vertex sink);
@@ -77,9 +79,13 @@ class FlowNetwork {
   std::uint32_t search_ = 0;
   std::vector<ArcId> toward_;  // per vertex reached: the residual arc out of it that leads on
   std::vector<Vertex> queue_;
-  // Residual arcs that gave a unit to their reverse, and arcs whose bound
-  // moved, flagged in the high bits.
-  std::vector<std::uint64_t> journal_;
+  struct Change {
+    ArcId residual_arc;     // its pair is residual_arc ^ 1
+    std::int64_t on_arc;    // added to its residual
+    std::int64_t on_pair;   // added to its pair's
+  };
+  std::vector<Change> journal_;
+  void change(ArcId residual_arc, std::int64_t on_arc, std::int64_t on_pair);
   std::uint64_t work_ = 0;
 };
 

@@ -46,18 +46,20 @@ ItemSide add_item_side(const PartShape& shape, const PartBounds& bounds, const I
   // LIMIT atoms with a capacity, each under the innermost LIMIT capacity
   // over it.
   std::vector<Vertex> atom_vertex(bounds.atoms.size(), kNone);
+  side.atom_arcs.assign(bounds.atoms.size(), SIZE_MAX);
   for (std::size_t a = 0; a < bounds.atoms.size(); ++a) {
     const ChoiceAtom& atom = bounds.atoms[a];
     if (atom.node == kPartWide && !atom.gate && choice[a] > 0) {
       const Vertex above = atom.within < 0 ? source : capacity_vertex[atom.within];
       atom_vertex[a] = network.add_vertex();
-      network.add_arc(above, atom_vertex[a], 0, choice[a]);
+      side.atom_arcs[a] = network.add_arc(above, atom_vertex[a], 0, choice[a]);
     }
   }
 
   // Item vertices, made in the order items are tried: one per item, or one
   // per tree holding it when shared.
   std::vector<Vertex> item_vertex(share ? shape.item_trees.size() : shape.items.size(), kNone);
+  side.item_arcs.assign(item_vertex.size(), SIZE_MAX);
   for (const LocalIndex item : shape.item_order) {
     if (!usable.items[item]) {
       continue;
@@ -71,7 +73,7 @@ ItemSide add_item_side(const PartShape& shape, const PartBounds& bounds, const I
     const std::size_t last = share ? shape.item_tree_begin[item + 1] : item + 1;
     for (std::size_t k = first; k < last; ++k) {
       item_vertex[k] = network.add_vertex();
-      network.add_arc(above, item_vertex[k], 0, 1);
+      side.item_arcs[k] = network.add_arc(above, item_vertex[k], 0, 1);
     }
   }
   const auto vertex_of = [&](LocalIndex item, LocalIndex tree) {
@@ -105,7 +107,7 @@ ItemSide add_item_side(const PartShape& shape, const PartBounds& bounds, const I
       if (choice[a] > 0) {
         const Vertex below = atom.within < 0 ? side.node_vertex[v] : capacity_vertex[atom.within];
         atom_vertex[a] = network.add_vertex();
-        network.add_arc(atom_vertex[a], below, 0, choice[a]);
+        side.atom_arcs[a] = network.add_arc(atom_vertex[a], below, 0, choice[a]);
       }
     }
     const LocalIndex tree = share ? shape.root[v] : 0;

@@ -64,6 +64,12 @@ struct UnitArc {
 struct ItemSide {
   std::vector<FlowNetwork::Vertex> node_vertex;  // per node; UINT32_MAX without one
   std::vector<UnitArc> unit_arcs;
+  // Per atom: the arc whose capacity the choice gives it; SIZE_MAX for a
+  // gate or an atom given none.
+  std::vector<FlowNetwork::ArcId> atom_arcs;
+  // Per item, or per item and tree holding it when shared: the arc into its
+  // vertex; SIZE_MAX when it is not usable.
+  std::vector<FlowNetwork::ArcId> item_arcs;
 };
 ItemSide add_item_side(const PartShape& shape, const PartBounds& bounds, const ItemChoice& choice,
                        const UsableItems& usable, bool share,

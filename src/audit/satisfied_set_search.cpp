@@ -227,8 +227,7 @@ class SetSearch {
     }
     for (const auto& [root, held] : best_) {
       const UnitAssignment::Checkpoint checkpoint = assignment_.checkpoint();
-      assignment_.restore(held);
-      if (assignment_.within_chosen_bounds()) {
+      if (assignment_.restore(held) && assignment_.within_chosen_bounds()) {
         ++value_[tier(root)];
       } else {
         assignment_.rollback(checkpoint);

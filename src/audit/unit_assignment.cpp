@@ -16,6 +16,8 @@ UnitAssignment::UnitAssignment(const AuditInstance& instance, const PartShape& s
   ItemSide side = add_item_side(shape, bounds, choice, usable, share, std::vector<bool>(n, true),
                                 source_, network_);
   unit_arcs_ = std::move(side.unit_arcs);
+  atom_arcs_ = std::move(side.atom_arcs);
+  item_arcs_ = std::move(side.item_arcs);
   node_arcs_.resize(n);
   for (std::uint32_t k = 0; k < unit_arcs_.size(); ++k) {
     node_arcs_[unit_arcs_[k].node].push_back(k);
@@ -39,6 +41,8 @@ UnitAssignment::UnitAssignment(const AuditInstance& instance, const PartShape& s
   in_set_.assign(n, false);
   own_.assign(n, 0);
   satisfied_groups_.assign(n, 0);
+  hold_full_bounds();
+  commit();
 }
 
 void UnitAssignment::note(LocalIndex node) {
@@ -68,6 +72,7 @@ bool UnitAssignment::take(LocalIndex node) {
   }
   note(node);
   ++own_[node];
+  hold_full_bounds();
   return true;
 }
 
@@ -75,6 +80,7 @@ void UnitAssignment::give(LocalIndex node) {
   network_.remove_unit(sink_arc_[node], source_);
   note(node);
   --own_[node];
+  hold_full_bounds();
 }
 
 std::int64_t UnitAssignment::still_needed(LocalIndex node) const {
@@ -143,7 +149,7 @@ UnitAssignment::Held UnitAssignment::held(LocalIndex node) const {
   return held;
 }
 
-void UnitAssignment::restore(const Held& held) {
+bool UnitAssignment::restore(const Held& held) {
   for (const auto& [v, own] : held) {
     note(v);
     in_set_[v] = true;
@@ -157,37 +163,70 @@ void UnitAssignment::restore(const Held& held) {
     }
     while (own_[v] < own) {
       if (!take(v)) {
-        throw InternalFault("audit: a satisfied set that held before does not hold again");
+        return false;
       }
     }
   }
+  return true;
+}
+
+std::pair<std::size_t, std::size_t> UnitAssignment::copies(LocalIndex item) const {
+  return share_ ? std::pair(shape_.item_tree_begin[item], shape_.item_tree_begin[item + 1])
+                : std::pair<std::size_t, std::size_t>(item, item + 1);
 }
 
 ItemChoice UnitAssignment::used_choice() const {
   ItemChoice used(bounds_.atoms.size(), 0);
-  if (used.empty()) {
-    return used;
-  }
-  item_seen_.resize(shape_.items.size(), 0);
-  if (++count_ == 0) {
-    std::fill(item_seen_.begin(), item_seen_.end(), 0);
-    count_ = 1;
-  }
-  for (const UnitArc& unit : unit_arcs_) {
-    if (network_.flow(unit.arc) == 0) {
-      continue;
-    }
-    if (const std::int32_t atom = bounds_.candidate_atom[unit.node][unit.candidate]; atom >= 0) {
-      ++used[static_cast<std::size_t>(atom)];
-    }
-    const std::int32_t atom = bounds_.item_atom[unit.item];
-    if (atom >= 0 && item_seen_[unit.item] != count_) {
-      item_seen_[unit.item] = count_;
-      ++used[static_cast<std::size_t>(atom)];
+  for (std::size_t a = 0; a < used.size(); ++a) {
+    const ChoiceAtom& atom = bounds_.atoms[a];
+    if (atom.gate) {
+      const auto [first, last] = copies(atom.items.front());
+      for (std::size_t k = first; k < last; ++k) {
+        if (item_arcs_[k] != SIZE_MAX && network_.flow(item_arcs_[k]) > 0) {
+          used[a] = 1;
+        }
+      }
+      extra_work_ += last - first;
+    } else if (atom_arcs_[a] != SIZE_MAX) {
+      used[a] = static_cast<std::uint32_t>(network_.flow(atom_arcs_[a]));
     }
   }
-  extra_work_ += unit_arcs_.size();
+  extra_work_ += used.size();
   return used;
+}
+
+void UnitAssignment::hold_full_bounds() {
+  if (bounds_.chosen.empty()) {
+    return;
+  }
+  const ItemChoice used = used_choice();
+  std::vector<std::size_t> held(bounds_.chosen.size(), 0);
+  for (std::size_t a = 0; a < used.size(); ++a) {
+    for (const std::size_t c : bounds_.atoms[a].bounds) {
+      held[c] += used[a];
+    }
+  }
+  for (std::size_t a = 0; a < used.size(); ++a) {
+    const ChoiceAtom& atom = bounds_.atoms[a];
+    const bool full = std::any_of(atom.bounds.begin(), atom.bounds.end(), [&](std::size_t c) {
+      return held[c] >= bounds_.chosen[c].cap;
+    });
+    extra_work_ += atom.bounds.size();
+    if (atom.gate) {
+      const std::int64_t open = used[a] > 0 || !full ? 1 : 0;
+      const auto [first, last] = copies(atom.items.front());
+      for (std::size_t k = first; k < last; ++k) {
+        if (item_arcs_[k] != SIZE_MAX && network_.upper(item_arcs_[k]) != open) {
+          network_.set_upper(item_arcs_[k], open);
+        }
+      }
+    } else if (atom_arcs_[a] != SIZE_MAX) {
+      const std::int64_t room = full ? used[a] : static_cast<std::int64_t>(atom.items.size());
+      if (network_.upper(atom_arcs_[a]) != room) {
+        network_.set_upper(atom_arcs_[a], room);
+      }
+    }
+  }
 }
 
 bool UnitAssignment::within_chosen_bounds() const {

@@ -37,8 +37,10 @@ class UnitAssignment {
   // What the set holds of a tree or group: (node, own units) in pre-order.
   using Held = std::vector<std::pair<LocalIndex, std::uint32_t>>;
   Held held(LocalIndex node) const;
-  // Puts back what `held` returned, where it fitted before.
-  void restore(const Held& held);
+  // Puts back what `held` returned; false when it no longer fits (the flow
+  // is left partly changed: roll back to a checkpoint). Without bounds kept
+  // by choosing it always fits into the set it was taken from.
+  bool restore(const Held& held);
 
   bool in_set(LocalIndex node) const { return in_set_[node]; }
 
@@ -70,6 +72,13 @@ class UnitAssignment {
   std::int64_t still_needed(LocalIndex node) const;
   void add_resources(LocalIndex item, std::vector<std::uint32_t>& into) const;
   void note(LocalIndex node);  // before a change to the node's state
+  // A bound kept by choosing that is full takes no further item: its atoms
+  // keep what they use, its unused gates close; the others are open. As
+  // one unit moves at most one more item into a bound, the units then never
+  // break one.
+  void hold_full_bounds();
+  // An item's vertices: one, or one per tree holding it when shared.
+  std::pair<std::size_t, std::size_t> copies(LocalIndex item) const;
 
   const PartShape& shape_;
   const PartBounds& bounds_;
@@ -77,6 +86,8 @@ class UnitAssignment {
   FlowNetwork network_;
   FlowNetwork::Vertex source_ = 0;
   std::vector<UnitArc> unit_arcs_;
+  std::vector<FlowNetwork::ArcId> atom_arcs_;
+  std::vector<FlowNetwork::ArcId> item_arcs_;
   std::vector<FlowNetwork::ArcId> sink_arc_;           // per node
   std::vector<std::uint16_t> lower_;                   // per node
   std::vector<std::vector<LocalIndex>> groups_;        // per node, in order
