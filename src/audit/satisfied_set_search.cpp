@@ -150,6 +150,9 @@ class SetSearch {
         return true;
       }
       for (const LocalIndex other : assignment_.neighbours(rival, false)) {
+        if (spent()) {
+          break;
+        }
         if (other != rival && open(other)) {
           put(other);
         }
@@ -187,6 +190,10 @@ class SetSearch {
     std::vector<LocalIndex> removed;
     bool in = false;
     for (const LocalIndex rival : rivals) {
+      if (spent()) {
+        undo(checkpoint, before);
+        return;
+      }
       take_out(rival);
       removed.push_back(rival);
       if (put(root)) {

@@ -97,10 +97,18 @@ class PartSearch {
     std::vector<std::size_t> order(bounds_.atoms.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::optional<PartValue> unchosen_bound;
+    ItemChoice first;
     if (!order.empty()) {
-      guide_choices(order, unchosen_bound);
+      unchosen_bound = bound_without_choosing();
+      // With bounds kept by choosing, the satisfied set search runs first: its
+      // set makes the first choice, and the atoms it uses the most come first.
+      atom_order_ = order;
+      searched_sets_ = true;
+      first = search_sets((work_budget_ - std::min(work_, work_budget_)) / 4 * 3);
+      zavuro::stable_sort(order.begin(), order.end(),
+                          [&](std::size_t a, std::size_t b) { return first[a] > first[b]; });
+      atom_order_ = order;
     }
-    atom_order_ = order;
     // Done when no choice can do better than the best found, nor as well
     // with an earlier satisfied set.
     const auto can_do_better = [&] {
@@ -111,8 +119,7 @@ class PartSearch {
     };
     bool stopped = false;
     if (!order.empty()) {
-      const ItemChoice grown = grown_choice(order);
-      stopped = !search(grown);
+      stopped = !search(first);
     }
     if (stopped) {
       settle();
@@ -126,7 +133,7 @@ class PartSearch {
         [&](const ItemChoice& choice) {
           if (!searched_sets_ && work_ - enumeration_start > work_budget_ / kEarlyPassShare) {
             searched_sets_ = true;
-            search_sets((work_budget_ - std::min(work_, work_budget_)) / 2);
+            search_sets((work_budget_ - std::min(work_, work_budget_)) / 4 * 3);
           }
           if (!can_do_better()) {
             return false;
@@ -146,113 +153,16 @@ class PartSearch {
     return !stopped;
   }
 
-  // With bounds kept by choosing, the flow that keeps none of them,
-  // everything open, bounds what any choice can reach; the atoms of which
-  // the last flow below uses the most items come first.
-  void guide_choices(std::vector<std::size_t>& order, std::optional<PartValue>& bound) {
+  // The flow that keeps none of the bounds kept by choosing, everything
+  // open, bounds what any choice can reach.
+  PartValue bound_without_choosing() {
     std::fill(decisions_.begin(), decisions_.end(), Decision::Open);
-    const ItemChoice everything = unbounded_choice(bounds_);
-    auto flow = solve(everything);
+    const auto flow = solve(unbounded_choice(bounds_));
     if (!flow) {
       throw InternalFault("audit: a part with nothing decided has no flow");
     }
     possible_.assign(shape_.decision_order.size(), true);
-    bound = bound_of({0, flow->progress, flow->group_progress, flow->extra});
-    // Then the roots required one by one in decision order where they can
-    // be, so that the atoms serve the highest priorities first.
-    for (std::size_t k = 0; k < shape_.decision_order.size() && !out_of_budget(); ++k) {
-      if (is_root(k)) {
-        Decision& decision = decisions_[shape_.decision_order[k]];
-        decision = Decision::Satisfied;
-        if (auto required = solve(everything)) {
-          flow = std::move(required);
-        } else {
-          decision = Decision::Open;
-        }
-      }
-    }
-    const std::vector<std::size_t> atom_used = atoms_used(*flow);
-    zavuro::stable_sort(order.begin(), order.end(),
-                        [&](std::size_t a, std::size_t b) { return atom_used[a] > atom_used[b]; });
-  }
-
-  // How many items of each atom a flow uses.
-  std::vector<std::size_t> atoms_used(const PartFlow& flow) const {
-    std::vector<bool> item_used(shape_.items.size(), false);
-    std::vector<std::size_t> used(bounds_.atoms.size(), 0);
-    for (const auto& [node, item] : flow.units) {
-      item_used[item] = true;
-      const auto& candidates = shape_.candidates[node];
-      const auto k = static_cast<std::size_t>(
-          std::lower_bound(candidates.begin(), candidates.end(), item) - candidates.begin());
-      if (const std::int32_t atom = bounds_.candidate_atom[node][k]; atom >= 0) {
-        ++used[static_cast<std::size_t>(atom)];
-      }
-    }
-    for (std::size_t a = 0; a < bounds_.atoms.size(); ++a) {
-      if (bounds_.atoms[a].node == kPartWide) {
-        for (const LocalIndex item : bounds_.atoms[a].items) {
-          used[a] += item_used[item] ? 1 : 0;
-        }
-      }
-    }
-    return used;
-  }
-
-  // A choice grown around the roots in decision order: each is required in
-  // turn, offered what the bounds still leave of every atom; what its flow
-  // takes beyond the choice so far is kept where the bounds allow, and the
-  // root dropped if it cannot be satisfied within that. What is left is then
-  // filled in atom order, so that the choice is maximal.
-  ItemChoice grown_choice(const std::vector<std::size_t>& order) {
-    const std::size_t atoms = bounds_.atoms.size();
-    ItemChoice chosen(atoms, 0);
-    std::vector<std::size_t> room;
-    for (const ItemBound& bound : bounds_.chosen) {
-      room.push_back(bound.cap);
-    }
-    std::fill(decisions_.begin(), decisions_.end(), Decision::Open);
-    for (std::size_t k = 0; k < shape_.decision_order.size() && !out_of_budget(); ++k) {
-      if (!is_root(k)) {
-        continue;
-      }
-      Decision& decision = decisions_[shape_.decision_order[k]];
-      decision = Decision::Satisfied;
-      ItemChoice offer = chosen;
-      for (std::size_t a = 0; a < atoms; ++a) {
-        offer[a] += static_cast<std::uint32_t>(fits(a, chosen, room));
-      }
-      auto flow = solve(offer);
-      if (!flow) {
-        decision = Decision::Open;
-        continue;
-      }
-      const std::vector<std::size_t> used = atoms_used(*flow);
-      ItemChoice kept = chosen;
-      std::vector<std::size_t> left = room;
-      bool whole = true;
-      for (const std::size_t a : order) {
-        if (used[a] > kept[a]) {
-          std::size_t more = used[a] - kept[a];
-          for (const std::size_t c : bounds_.atoms[a].bounds) {
-            more = std::min(more, left[c]);
-          }
-          whole = whole && more == used[a] - kept[a];
-          kept[a] += static_cast<std::uint32_t>(more);
-          for (const std::size_t c : bounds_.atoms[a].bounds) {
-            left[c] -= more;
-          }
-        }
-      }
-      if (whole || solve(kept)) {
-        chosen = std::move(kept);
-        room = std::move(left);
-      } else {
-        decision = Decision::Open;
-      }
-    }
-    fill_choice(chosen, room);
-    return chosen;
+    return bound_of({0, flow->progress, flow->group_progress, flow->extra});
   }
 
   const PartShape& shape() const { return shape_; }
@@ -509,7 +419,7 @@ class PartSearch {
 
   // The satisfied set search's best set, as an evaluation under the choice
   // its units make, grown as far as the bounds allow.
-  void search_sets(std::uint64_t share) {
+  ItemChoice search_sets(std::uint64_t share) {
     const ItemChoice everything = unbounded_choice(bounds_);
     const UsableItems usable = usable_items(shape_, bounds_, everything, work_);
     UnitAssignment assignment(instance_, shape_, bounds_, everything, usable, share_);
@@ -535,6 +445,7 @@ class PartSearch {
     }
     consider(outcome_of(std::move(*flow), choice));
     decisions_ = resting_decisions;
+    return choice;
   }
 
   // What the bounds kept by choosing leave beside a choice.

@@ -43,6 +43,7 @@ UnitAssignment::UnitAssignment(const AuditInstance& instance, const PartShape& s
   satisfied_groups_.assign(n, 0);
   hold_full_bounds();
   commit();
+  extra_work_ += network_.arc_count() + n;
 }
 
 void UnitAssignment::note(LocalIndex node) {
@@ -259,7 +260,11 @@ void UnitAssignment::add_resources(LocalIndex item, std::vector<std::uint32_t>& 
     into.push_back(items + static_cast<std::uint32_t>(b));
   }
   if (const std::int32_t atom = bounds_.item_atom[item]; atom >= 0) {
+    const auto atoms = static_cast<std::uint32_t>(bounds_.atoms.size());
     into.push_back(items + capacities + static_cast<std::uint32_t>(atom));
+    for (const std::size_t c : bounds_.atoms[static_cast<std::size_t>(atom)].bounds) {
+      into.push_back(items + capacities + atoms + static_cast<std::uint32_t>(c));
+    }
   }
 }
 

@@ -63,7 +63,7 @@ class UnitAssignment {
   // `holding` do use, one of the items, LIMIT capacities or LIMIT atoms the
   // tree of `root` could use.
   std::vector<LocalIndex> neighbours(LocalIndex root, bool holding) const;
-  // Arcs looked at and paths followed so far.
+  // Arcs made and looked at, and nodes looked at, so far.
   std::uint64_t work() const { return network_.work() + extra_work_; }
 
  private:
