@@ -41,17 +41,45 @@ class SetSearch {
     }
   }
 
+  // Tier by tier, highest first: each phase brings in only the trees of
+  // the tiers so far, so that those of lower priority hold nothing the
+  // higher ones could use until the higher ones are settled.
   SatisfiedSet run() {
+    const std::uint64_t end = work_limit_;
+    for (phase_ = 0; phase_ < value_.size(); ++phase_) {
+      if (std::none_of(roots_.begin(), roots_.end(),
+                       [&](LocalIndex r) { return tier(r) == phase_; })) {
+        continue;
+      }
+      const std::uint64_t now = std::min(assignment_.work(), end);
+      work_limit_ = now + (end - now) / (value_.size() - phase_);
+      run_phase();
+    }
+    work_limit_ = end;
+    SatisfiedSet found{std::vector<bool>(shape_.nodes.size(), false), best_choice_};
+    for (const auto& [root, held] : best_) {
+      for (const auto& [v, own] : held) {
+        found.satisfied[v] = true;
+      }
+    }
+    return found;
+  }
+
+ private:
+  void run_phase() {
     for (const LocalIndex r : roots_) {
       if (spent()) {
         break;
       }
-      put(r);
+      if (open(r)) {
+        put(r);
+      }
       assignment_.commit();
     }
-    assignment_.commit();
     improve();
-    keep_best();
+    if (best_value_.empty() || value_ > best_value_) {
+      keep_best();
+    }
     const std::size_t patience = std::max<std::size_t>(64, 4 * roots_.size());
     std::size_t without_gain = 0;
     while (!spent() && without_gain < patience && !all_in()) {
@@ -68,19 +96,13 @@ class SetSearch {
       }
       assignment_.commit();
     }
-    SatisfiedSet found{std::vector<bool>(shape_.nodes.size(), false), best_choice_};
-    for (const auto& [root, held] : best_) {
-      for (const auto& [v, own] : held) {
-        found.satisfied[v] = true;
-      }
-    }
-    return found;
   }
 
- private:
   bool spent() const { return assignment_.work() >= work_limit_; }
   std::size_t tier(LocalIndex root) const { return tier_of_node_[root]; }
-  bool open(LocalIndex root) const { return !assignment_.in_set(root) && !dead_[root]; }
+  bool open(LocalIndex root) const {
+    return tier(root) <= phase_ && !assignment_.in_set(root) && !dead_[root];
+  }
   bool all_in() const {
     return std::none_of(roots_.begin(), roots_.end(), [&](LocalIndex r) { return open(r); });
   }
@@ -88,6 +110,9 @@ class SetSearch {
   bool put(LocalIndex root) {
     const UnitAssignment::Checkpoint checkpoint = assignment_.checkpoint();
     if (!assignment_.satisfy(root)) {
+      // Exactly as before, flow included, so that a sequence of moves
+      // replays the same.
+      assignment_.rollback(checkpoint);
       return false;
     }
     if (!assignment_.within_chosen_bounds()) {
@@ -160,14 +185,17 @@ class SetSearch {
       if (value_ > before) {
         return true;
       }
+      if (value_ == before && shuffle_.below(2) == 0) {
+        return false;
+      }
       undo(checkpoint, before);
     }
     return false;
   }
 
-  // Forces in a tree left out, the better of two drawn, taking its rivals
-  // out until it fits and then letting back in whichever of them fit.
-  void kick() {
+  // A tree left out, the higher in priority of two drawn; kNoLocal when
+  // none is.
+  LocalIndex drawn() {
     std::vector<LocalIndex> left_out;
     for (const LocalIndex r : roots_) {
       if (open(r)) {
@@ -175,13 +203,21 @@ class SetSearch {
       }
     }
     if (left_out.empty()) {
-      return;
+      return kNoLocal;
     }
     LocalIndex root = left_out[shuffle_.below(left_out.size())];
     const LocalIndex other = left_out[shuffle_.below(left_out.size())];
     if (std::pair(tier(other), shape_.position[other]) <
         std::pair(tier(root), shape_.position[root])) {
       root = other;
+    }
+    return root;
+  }
+
+  void kick() {
+    const LocalIndex root = drawn();
+    if (root == kNoLocal) {
+      return;
     }
     std::vector<LocalIndex> rivals = assignment_.neighbours(root, true);
     order_for_removal(rivals);
@@ -254,6 +290,7 @@ class SetSearch {
   std::vector<std::size_t> best_value_;
   ItemChoice best_choice_;
   Shuffle shuffle_;
+  std::size_t phase_ = 0;  // the lowest priority tier brought in so far
 };
 
 }  // namespace

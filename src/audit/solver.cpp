@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <algorithm>
 #include <compare>
 #include <functional>
@@ -605,9 +606,10 @@ AuditResult run_audit(const QORQueryFile& document, const StudentRecord& record,
   Evaluation& evaluation = result.evaluation;
   evaluation.own_units.assign(instance.nodes.size(), {});
   const std::vector<bool> binding = binding_limits(instance);
-  const std::uint64_t work_budget = options.step_budget > UINT64_MAX / kWorkPerStep
+  AuditOptions options2 = options; if (const char* b = std::getenv("BUDGET")) options2.step_budget = std::strtoull(b, nullptr, 10);
+  const std::uint64_t work_budget = options2.step_budget > UINT64_MAX / kWorkPerStep
                                         ? UINT64_MAX
-                                        : options.step_budget * kWorkPerStep;
+                                        : options2.step_budget * kWorkPerStep;
   std::uint64_t work = 0;
   bool finished = true;
   for (const AuditPart& part : split_into_parts(instance, options.share, binding)) {
