@@ -47,10 +47,6 @@ class SetSearch {
   SatisfiedSet run() {
     const std::uint64_t end = work_limit_;
     for (phase_ = 0; phase_ < value_.size(); ++phase_) {
-      if (std::none_of(roots_.begin(), roots_.end(),
-                       [&](LocalIndex r) { return tier(r) == phase_; })) {
-        continue;
-      }
       const std::uint64_t now = std::min(assignment_.work(), end);
       work_limit_ = now + (end - now) / (value_.size() - phase_);
       run_phase();
@@ -83,6 +79,7 @@ class SetSearch {
     const std::size_t patience = std::max<std::size_t>(64, 4 * roots_.size());
     std::size_t without_gain = 0;
     while (!spent() && without_gain < patience && !all_in()) {
+      assignment_.count_work(value_.size());
       kick();
       improve();
       if (value_ > best_value_) {
@@ -104,6 +101,7 @@ class SetSearch {
     return tier(root) <= phase_ && !assignment_.in_set(root) && !dead_[root];
   }
   bool all_in() const {
+    assignment_.count_work(roots_.size());
     return std::none_of(roots_.begin(), roots_.end(), [&](LocalIndex r) { return open(r); });
   }
 
@@ -133,6 +131,7 @@ class SetSearch {
 
   // Lower priorities first, then the later in decision order.
   void order_for_removal(std::vector<LocalIndex>& trees) const {
+    assignment_.count_work(trees.size());
     zavuro::stable_sort(trees.begin(), trees.end(), [&](LocalIndex a, LocalIndex b) {
       return std::pair(tier(a), shape_.position[a]) > std::pair(tier(b), shape_.position[b]);
     });
@@ -142,6 +141,7 @@ class SetSearch {
     bool grew = true;
     while (grew && !spent()) {
       grew = false;
+      assignment_.count_work(roots_.size());
       for (const LocalIndex r : roots_) {
         if (spent()) {
           break;
@@ -164,6 +164,7 @@ class SetSearch {
       if (spent()) {
         return false;
       }
+      assignment_.count_work(value_.size());
       const std::vector<std::size_t> before = value_;
       const UnitAssignment::Checkpoint checkpoint = assignment_.checkpoint();
       take_out(rival);
@@ -196,6 +197,7 @@ class SetSearch {
   // A tree left out, the higher in priority of two drawn; kNoLocal when
   // none is.
   LocalIndex drawn() {
+    assignment_.count_work(roots_.size());
     std::vector<LocalIndex> left_out;
     for (const LocalIndex r : roots_) {
       if (open(r)) {
@@ -250,6 +252,7 @@ class SetSearch {
   }
 
   void keep_best() {
+    assignment_.count_work(shape_.nodes.size());
     best_.clear();
     for (const LocalIndex r : roots_) {
       if (assignment_.in_set(r)) {
@@ -263,6 +266,7 @@ class SetSearch {
   // Each tree of the best set back in as it was held, where the bounds
   // kept by choosing still allow it.
   void back_to_best() {
+    assignment_.count_work(roots_.size());
     for (const LocalIndex r : roots_) {
       if (assignment_.in_set(r)) {
         take_out(r);

@@ -24,7 +24,8 @@ struct SatisfiedSet {
 };
 
 // `tier_of_node`: per node, the priority tier of its requirement (0 the
-// highest). Stops once `assignment.work()` reaches `work_limit`. Returns the
+// highest), numbered among the part's own tiers, every one of which some
+// requirement of the part has. Stops once `assignment.work()` reaches `work_limit`. Returns the
 // best set found.
 SatisfiedSet search_satisfied_set(UnitAssignment& assignment, const PartShape& shape,
                                        const std::vector<std::size_t>& tier_of_node,

@@ -424,14 +424,23 @@ class PartSearch {
     const ItemChoice everything = unbounded_choice(bounds_);
     const UsableItems usable = usable_items(shape_, bounds_, everything, work_);
     UnitAssignment assignment(instance_, shape_, bounds_, everything, usable, share_);
+    // The part's own tiers, numbered in order.
     std::vector<std::size_t> tier_of_node(shape_.nodes.size(), 0);
+    std::vector<std::size_t> tiers;
     for (LocalIndex v = 0; v < shape_.nodes.size(); ++v) {
       tier_of_node[v] = tier_of_requirement_[instance_.nodes[shape_.nodes[v]].requirement];
+      tiers.push_back(tier_of_node[v]);
     }
-    work_ += shape_.nodes.size() + assignment.work();
+    std::sort(tiers.begin(), tiers.end());
+    tiers.erase(std::unique(tiers.begin(), tiers.end()), tiers.end());
+    for (std::size_t& tier : tier_of_node) {
+      tier = static_cast<std::size_t>(std::lower_bound(tiers.begin(), tiers.end(), tier) -
+                                      tiers.begin());
+    }
+    work_ += 2 * shape_.nodes.size() + assignment.work();
     const std::uint64_t built = assignment.work();
     const SatisfiedSet found =
-        search_satisfied_set(assignment, shape_, tier_of_node, tier_count_, built + share);
+        search_satisfied_set(assignment, shape_, tier_of_node, tiers.size(), built + share);
     work_ += assignment.work() - built;
     ItemChoice choice = found.used;
     std::vector<std::size_t> room = room_left(choice);

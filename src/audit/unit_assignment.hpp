@@ -63,8 +63,10 @@ class UnitAssignment {
   // `holding` do use, one of the items, LIMIT capacities or LIMIT atoms the
   // tree of `root` could use.
   std::vector<LocalIndex> neighbours(LocalIndex root, bool holding) const;
-  // Arcs made and looked at, and nodes looked at, so far.
+  // Arcs made and looked at, and nodes looked at, so far; `count_work` adds
+  // what a caller looked at.
   std::uint64_t work() const { return network_.work() + extra_work_; }
+  void count_work(std::uint64_t work) const { extra_work_ += work; }
 
  private:
   bool take(LocalIndex node);
