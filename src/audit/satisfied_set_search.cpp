@@ -107,13 +107,9 @@ class SetSearch {
 
   bool put(LocalIndex root) {
     const UnitAssignment::Checkpoint checkpoint = assignment_.checkpoint();
-    if (!assignment_.satisfy(root)) {
+    if (!assignment_.satisfy_within_bounds(root)) {
       // Exactly as before, flow included, so that a sequence of moves
       // replays the same.
-      assignment_.rollback(checkpoint);
-      return false;
-    }
-    if (!assignment_.within_chosen_bounds()) {
       assignment_.rollback(checkpoint);
       return false;
     }

@@ -41,6 +41,7 @@ UnitAssignment::UnitAssignment(const AuditInstance& instance, const PartShape& s
   in_set_.assign(n, false);
   own_.assign(n, 0);
   satisfied_groups_.assign(n, 0);
+  keeps_bounds_ = !bounds.chosen.empty() && choice == unbounded_choice(bounds);
   hold_full_bounds();
   commit();
   extra_work_ += network_.arc_count() + n;
@@ -197,7 +198,7 @@ ItemChoice UnitAssignment::used_choice() const {
 }
 
 void UnitAssignment::hold_full_bounds() {
-  if (bounds_.chosen.empty()) {
+  if (!keeps_bounds_ || !holding_) {
     return;
   }
   const ItemChoice used = used_choice();
@@ -230,8 +231,49 @@ void UnitAssignment::hold_full_bounds() {
   }
 }
 
+void UnitAssignment::open_bounds() {
+  holding_ = false;
+  for (std::size_t a = 0; a < bounds_.atoms.size(); ++a) {
+    const ChoiceAtom& atom = bounds_.atoms[a];
+    if (atom.gate) {
+      const auto [first, last] = copies(atom.items.front());
+      for (std::size_t k = first; k < last; ++k) {
+        if (item_arcs_[k] != SIZE_MAX && network_.upper(item_arcs_[k]) != 1) {
+          network_.set_upper(item_arcs_[k], 1);
+        }
+      }
+      extra_work_ += last - first;
+    } else if (atom_arcs_[a] != SIZE_MAX) {
+      network_.set_upper(atom_arcs_[a], static_cast<std::int64_t>(atom.items.size()));
+    }
+  }
+  extra_work_ += bounds_.atoms.size();
+}
+
+bool UnitAssignment::satisfy_within_bounds(LocalIndex root) {
+  if (!keeps_bounds_) {
+    return satisfy(root);
+  }
+  // First with every bound open, so that units may move between the atoms
+  // of a full bound; then, if that breaks one, with the full ones held.
+  const Checkpoint before = checkpoint();
+  open_bounds();
+  const bool fits = satisfy(root) && within_chosen_bounds();
+  holding_ = true;
+  if (fits) {
+    hold_full_bounds();
+    return true;
+  }
+  rollback(before);
+  if (satisfy(root) && within_chosen_bounds()) {
+    return true;
+  }
+  rollback(before);
+  return false;
+}
+
 bool UnitAssignment::within_chosen_bounds() const {
-  if (bounds_.chosen.empty()) {
+  if (!keeps_bounds_) {
     return true;
   }
   const ItemChoice used = used_choice();

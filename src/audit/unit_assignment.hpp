@@ -30,6 +30,10 @@ class UnitAssignment {
   // then its groups in order, each satisfied the same way, until it has its
   // lower. Changes nothing and returns false when that falls short.
   bool satisfy(LocalIndex node);
+  // The same for a tree, keeping the bounds kept by choosing: satisfied
+  // with every bound open, kept if that breaks none, else tried again with
+  // the full ones held. Changes nothing, flow included, when it fails.
+  bool satisfy_within_bounds(LocalIndex root);
   // Takes the tree `node`, or a group not yet counted in its parent, and
   // everything under it out of the set.
   void release(LocalIndex node);
@@ -55,8 +59,9 @@ class UnitAssignment {
   void commit();
 
   // Whether the units keep the bounds kept by choosing (the network keeps
-  // the rest), and the choice they make: per atom, how many of its items
-  // they use.
+  // the rest; under any choice but the unbounded one, the choice keeps
+  // them), and the choice they make: per atom, how many of its items they
+  // use.
   bool within_chosen_bounds() const;
   ItemChoice used_choice() const;
   // The other trees (their roots, ascending) that could use, or with
@@ -79,6 +84,7 @@ class UnitAssignment {
   // one unit moves at most one more item into a bound, the units then never
   // break one.
   void hold_full_bounds();
+  void open_bounds();
   // An item's vertices: one, or one per tree holding it when shared.
   std::pair<std::size_t, std::size_t> copies(LocalIndex item) const;
 
@@ -109,6 +115,8 @@ class UnitAssignment {
   mutable std::vector<std::uint32_t> item_seen_;  // per item: the count that last saw it used
   mutable std::uint32_t count_ = 0;
   mutable std::uint64_t extra_work_ = 0;
+  bool keeps_bounds_ = false;  // the network was built without a choice, and some bound is chosen
+  bool holding_ = true;        // full bounds are held
 };
 
 }  // namespace zavuro::audit
