@@ -95,7 +95,24 @@ std::int64_t FlowNetwork::augment(std::span<const Vertex> sources, Vertex sink) 
 
 bool FlowNetwork::add_unit(ArcId arc, Vertex source) {
   const ArcId forward = 2 * arc;
-  const Vertex tail = arcs_[forward + 1].to;
+  if (!push_to(arcs_[forward + 1].to, source)) {
+    return false;
+  }
+  // The arc's bound and flow both rise: its reverse alone changes.
+  change(forward, 0, 1);
+  return true;
+}
+
+bool FlowNetwork::push_unit(ArcId arc, Vertex source) {
+  const ArcId forward = 2 * arc;
+  if (arcs_[forward].residual <= 0 || !push_to(arcs_[forward + 1].to, source)) {
+    return false;
+  }
+  change(forward, -1, 1);
+  return true;
+}
+
+bool FlowNetwork::push_to(Vertex tail, Vertex source) {
   if (seen_.size() < vertex_count_) {
     seen_.resize(vertex_count_, 0);
     toward_.resize(vertex_count_, 0);
@@ -134,9 +151,50 @@ bool FlowNetwork::add_unit(ArcId arc, Vertex source) {
     at = arcs_[e].to;
     ++work_;
   }
-  // The arc's bound and flow both rise: its reverse alone changes.
-  change(forward, 0, 1);
   return true;
+}
+
+FlowNetwork::ArcId FlowNetwork::cancel_unit(ArcId arc, Vertex source, Vertex sink) {
+  const ArcId forward = 2 * arc;
+  if (arcs_[forward + 1].residual <= 0) {
+    throw InternalFault("flow network: a unit cancelled on an arc without flow");
+  }
+  change(forward, 1, -1);
+  // On along arcs with flow: in w's list, a forward arc (even) whose reverse
+  // has residual carries flow out of w.
+  ArcId last = arc;
+  for (Vertex at = arcs_[forward].to; at != sink;) {
+    bool stepped = false;
+    for (const ArcId e : outgoing_[at]) {
+      ++work_;
+      if ((e & 1) == 0 && arcs_[e ^ 1].residual > 0) {
+        change(e, 1, -1);
+        last = e / 2;
+        at = arcs_[e].to;
+        stepped = true;
+        break;
+      }
+    }
+    if (!stepped) {
+      throw InternalFault("flow network: flow out of a vertex that none leaves");
+    }
+  }
+  for (Vertex at = arcs_[forward + 1].to; at != source;) {
+    bool stepped = false;
+    for (const ArcId e : outgoing_[at]) {
+      ++work_;
+      if ((e & 1) != 0 && arcs_[e].residual > 0) {
+        change(e, -1, 1);
+        at = arcs_[e].to;
+        stepped = true;
+        break;
+      }
+    }
+    if (!stepped) {
+      throw InternalFault("flow network: flow into a vertex that none enters");
+    }
+  }
+  return last;
 }
 
 void FlowNetwork::remove_unit(ArcId arc, Vertex source) {

@@ -42,6 +42,12 @@ class FlowNetwork {
   // `remove_unit` takes one unit off the arc and off a path of flow from
   // `source` to its tail, and lowers the arc's upper bound by one.
   bool add_unit(ArcId arc, Vertex source);
+  // Sends one more unit through an arc with room, as `add_unit` does, its
+  // bound unchanged.
+  bool push_unit(ArcId arc, Vertex source);
+  // Takes one unit off an arc with flow and off a path of flow through it
+  // from `source` to `sink`; returns the arc into `sink` that lost it.
+  ArcId cancel_unit(ArcId arc, Vertex source, Vertex sink);
   void remove_unit(ArcId arc, Vertex source);
   // Moves the arc's upper bound, never below its flow.
   void set_upper(ArcId arc, std::int64_t upper);
@@ -79,6 +85,9 @@ class FlowNetwork {
   std::uint32_t search_ = 0;
   std::vector<ArcId> toward_;  // per vertex reached: the residual arc out of it that leads on
   std::vector<Vertex> queue_;
+  // Finds the shortest path of the residual network from `source` to `tail`
+  // and sends a unit along it.
+  bool push_to(Vertex tail, Vertex source);
   struct Change {
     ArcId residual_arc;     // its pair is residual_arc ^ 1
     std::int64_t on_arc;    // added to its residual

@@ -12,7 +12,8 @@ UnitAssignment::UnitAssignment(const AuditInstance& instance, const PartShape& s
     : shape_(shape), bounds_(bounds), share_(share) {
   const std::size_t n = shape.nodes.size();
   source_ = network_.add_vertex();
-  const FlowNetwork::Vertex sink = network_.add_vertex();
+  sink_ = network_.add_vertex();
+  const FlowNetwork::Vertex sink = sink_;
   ItemSide side = add_item_side(shape, bounds, choice, usable, share, std::vector<bool>(n, true),
                                 source_, network_);
   unit_arcs_ = std::move(side.unit_arcs);
@@ -42,6 +43,12 @@ UnitAssignment::UnitAssignment(const AuditInstance& instance, const PartShape& s
   own_.assign(n, 0);
   satisfied_groups_.assign(n, 0);
   keeps_bounds_ = !bounds.chosen.empty() && choice == unbounded_choice(bounds);
+  bound_atoms_.resize(bounds.chosen.size());
+  for (std::size_t a = 0; a < bounds.atoms.size(); ++a) {
+    for (const std::size_t c : bounds.atoms[a].bounds) {
+      bound_atoms_[c].push_back(a);
+    }
+  }
   hold_full_bounds();
   commit();
   extra_work_ += network_.arc_count() + n;
@@ -258,9 +265,9 @@ bool UnitAssignment::satisfy_within_bounds(LocalIndex root) {
   // of a full bound; then, if that breaks one, with the full ones held.
   const Checkpoint before = checkpoint();
   open_bounds();
-  const bool fits = satisfy(root) && within_chosen_bounds();
+  const bool fits = satisfy(root);
   holding_ = true;
-  if (fits) {
+  if (fits && (within_chosen_bounds() || bring_within_bounds())) {
     hold_full_bounds();
     return true;
   }
@@ -270,6 +277,67 @@ bool UnitAssignment::satisfy_within_bounds(LocalIndex root) {
   }
   rollback(before);
   return false;
+}
+
+bool UnitAssignment::bring_within_bounds() {
+  // Each round takes a unit off an atom of a bound over its cap (the first
+  // for which this works) and finds its node another item, the full bounds
+  // held: the excess falls by one and no bound goes over, so this ends.
+  while (true) {
+    const ItemChoice used = used_choice();
+    std::vector<std::size_t> held(bounds_.chosen.size(), 0);
+    for (std::size_t a = 0; a < used.size(); ++a) {
+      for (const std::size_t c : bounds_.atoms[a].bounds) {
+        held[c] += used[a];
+      }
+    }
+    std::size_t over = 0;
+    while (over < held.size() && held[over] <= bounds_.chosen[over].cap) {
+      ++over;
+    }
+    extra_work_ += used.size() + held.size();
+    if (over == held.size()) {
+      return true;
+    }
+    bool moved = false;
+    for (const std::size_t a : bound_atoms_[over]) {
+      if (used[a] == 0) {
+        continue;
+      }
+      const Checkpoint before = checkpoint();
+      if (move_off(a)) {
+        moved = true;
+        break;
+      }
+      rollback(before);
+    }
+    if (!moved) {
+      return false;
+    }
+  }
+}
+
+bool UnitAssignment::move_off(std::size_t a) {
+  std::vector<FlowNetwork::ArcId> lost;
+  if (bounds_.atoms[a].gate) {
+    // An item no longer used anywhere: every unit of it goes.
+    const auto [first, last] = copies(bounds_.atoms[a].items.front());
+    for (std::size_t k = first; k < last; ++k) {
+      if (item_arcs_[k] != SIZE_MAX && network_.flow(item_arcs_[k]) > 0) {
+        lost.push_back(network_.cancel_unit(item_arcs_[k], source_, sink_));
+      }
+    }
+  } else {
+    lost.push_back(network_.cancel_unit(atom_arcs_[a], source_, sink_));
+  }
+  hold_full_bounds();
+  for (const FlowNetwork::ArcId arc : lost) {
+    if (!network_.push_unit(arc, source_)) {
+      return false;
+    }
+    hold_full_bounds();
+  }
+  return true;
 }
 
 bool UnitAssignment::within_chosen_bounds() const {

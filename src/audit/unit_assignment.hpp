@@ -85,6 +85,12 @@ class UnitAssignment {
   // break one.
   void hold_full_bounds();
   void open_bounds();
+  // Moves units off the items of bounds over their caps; false when some
+  // unit finds no other item (the flow is then left changed).
+  bool bring_within_bounds();
+  // The units of one item of the atom (every unit of a gate's item) moved
+  // to other items; false when one finds none (roll back).
+  bool move_off(std::size_t atom);
   // An item's vertices: one, or one per tree holding it when shared.
   std::pair<std::size_t, std::size_t> copies(LocalIndex item) const;
 
@@ -93,6 +99,8 @@ class UnitAssignment {
   bool share_;
   FlowNetwork network_;
   FlowNetwork::Vertex source_ = 0;
+  FlowNetwork::Vertex sink_ = 0;
+  std::vector<std::vector<std::size_t>> bound_atoms_;  // per chosen bound: its atoms
   std::vector<UnitArc> unit_arcs_;
   std::vector<FlowNetwork::ArcId> atom_arcs_;
   std::vector<FlowNetwork::ArcId> item_arcs_;
