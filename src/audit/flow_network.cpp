@@ -12,6 +12,8 @@ void FlowNetwork::clear() {
   lower_.clear();
   excess_.clear();
   vertex_count_ = 0;
+  costly_.clear();
+  costly_count_ = 0;
   work_ = 0;
 }
 
@@ -113,6 +115,20 @@ bool FlowNetwork::push_unit(ArcId arc, Vertex source) {
 }
 
 bool FlowNetwork::push_to(Vertex tail, Vertex source) {
+  return (costly_count_ > 0 && push_to(tail, source, true)) || push_to(tail, source, false);
+}
+
+void FlowNetwork::set_costly(ArcId arc, bool costly) {
+  if (costly_.size() < lower_.size()) {
+    costly_.resize(lower_.size(), false);
+  }
+  if (costly_[arc] != costly) {
+    costly_[arc] = costly;
+    costly_count_ += costly ? 1 : -1;
+  }
+}
+
+bool FlowNetwork::push_to(Vertex tail, Vertex source, bool avoid_costly) {
   if (seen_.size() < vertex_count_) {
     seen_.resize(vertex_count_, 0);
     toward_.resize(vertex_count_, 0);
@@ -131,9 +147,11 @@ bool FlowNetwork::push_to(Vertex tail, Vertex source) {
     for (const ArcId e : outgoing_[w]) {
       ++work_;
       const Vertex from = arcs_[e].to;
-      if (arcs_[e ^ 1].residual > 0 && seen_[from] != search_) {
+      const ArcId into = e ^ 1;
+      if (arcs_[into].residual > 0 && seen_[from] != search_ &&
+          !(avoid_costly && (into & 1) == 0 && costly_[into / 2])) {
         seen_[from] = search_;
-        toward_[from] = e ^ 1;
+        toward_[from] = into;
         if (from == source) {
           found = true;
           break;

@@ -48,6 +48,9 @@ class FlowNetwork {
   // Takes one unit off an arc with flow and off a path of flow through it
   // from `source` to `sink`; returns the arc into `sink` that lost it.
   ArcId cancel_unit(ArcId arc, Vertex source, Vertex sink);
+  // An arc those paths pass through only where no path avoids every such
+  // arc.
+  void set_costly(ArcId arc, bool costly);
   void remove_unit(ArcId arc, Vertex source);
   // Moves the arc's upper bound, never below its flow.
   void set_upper(ArcId arc, std::int64_t upper);
@@ -88,6 +91,9 @@ class FlowNetwork {
   // Finds the shortest path of the residual network from `source` to `tail`
   // and sends a unit along it.
   bool push_to(Vertex tail, Vertex source);
+  bool push_to(Vertex tail, Vertex source, bool avoid_costly);
+  std::vector<bool> costly_;  // per added arc
+  std::int64_t costly_count_ = 0;
   struct Change {
     ArcId residual_arc;     // its pair is residual_arc ^ 1
     std::int64_t on_arc;    // added to its residual

@@ -225,8 +225,13 @@ void UnitAssignment::hold_full_bounds() {
       const std::int64_t open = used[a] > 0 || !full ? 1 : 0;
       const auto [first, last] = copies(atom.items.front());
       for (std::size_t k = first; k < last; ++k) {
-        if (item_arcs_[k] != SIZE_MAX && network_.upper(item_arcs_[k]) != open) {
-          network_.set_upper(item_arcs_[k], open);
+        if (item_arcs_[k] != SIZE_MAX) {
+          if (network_.upper(item_arcs_[k]) != open) {
+            network_.set_upper(item_arcs_[k], open);
+          }
+          // An item no tree uses yet takes room in its bounds: paths use
+          // the items already in use where they can.
+          network_.set_costly(item_arcs_[k], used[a] == 0);
         }
       }
     } else if (atom_arcs_[a] != SIZE_MAX) {
