@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace zavuro::audit {
@@ -59,6 +60,12 @@ class FlowNetwork {
   std::size_t journal_mark() const { return journal_.size(); }
   void undo_to(std::size_t mark);
   void forget_journal() { journal_.clear(); }
+  // What the change at a place in the journal did to an added arc's flow.
+  std::pair<ArcId, std::int64_t> flow_change(std::size_t entry) const {
+    const Change& change = journal_[entry];
+    return {change.residual_arc / 2,
+            (change.residual_arc & 1) == 0 ? change.on_pair : change.on_arc};
+  }
 
   std::int64_t flow(ArcId arc) const;
   std::size_t arc_count() const { return lower_.size(); }

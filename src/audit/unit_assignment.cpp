@@ -43,6 +43,24 @@ UnitAssignment::UnitAssignment(const AuditInstance& instance, const PartShape& s
   own_.assign(n, 0);
   satisfied_groups_.assign(n, 0);
   keeps_bounds_ = !bounds.chosen.empty() && choice == unbounded_choice(bounds);
+  arc_atom_.assign(network_.arc_count(), -1);
+  for (std::size_t a = 0; a < bounds.atoms.size(); ++a) {
+    const ChoiceAtom& atom = bounds.atoms[a];
+    if (atom.gate) {
+      const auto [first, last] = copies(atom.items.front());
+      for (std::size_t k = first; k < last; ++k) {
+        if (item_arcs_[k] != SIZE_MAX) {
+          arc_atom_[item_arcs_[k]] = static_cast<std::int32_t>(a);
+        }
+      }
+    } else if (atom_arcs_[a] != SIZE_MAX) {
+      arc_atom_[atom_arcs_[a]] = static_cast<std::int32_t>(a);
+    }
+  }
+  used_.assign(bounds.atoms.size(), 0);
+  held_.assign(bounds.chosen.size(), 0);
+  item_units_.assign(shape.items.size(), 0);
+  atom_round_.assign(bounds.atoms.size(), 0);
   bound_atoms_.resize(bounds.chosen.size());
   for (std::size_t a = 0; a < bounds.atoms.size(); ++a) {
     for (const std::size_t c : bounds.atoms[a].bounds) {
@@ -59,6 +77,12 @@ void UnitAssignment::note(LocalIndex node) {
 }
 
 void UnitAssignment::rollback(Checkpoint checkpoint) {
+  // What the bookkeeping of used items took from the changes undone goes
+  // back first.
+  for (; keeps_bounds_ && synced_ > checkpoint.network; --synced_) {
+    const auto [arc, flow] = network_.flow_change(synced_ - 1);
+    count_use(arc, -flow);
+  }
   network_.undo_to(checkpoint.network);
   while (journal_.size() > checkpoint.state) {
     const NodeState& state = journal_.back();
@@ -71,6 +95,8 @@ void UnitAssignment::rollback(Checkpoint checkpoint) {
 }
 
 void UnitAssignment::commit() {
+  sync();
+  synced_ = 0;
   network_.forget_journal();
   journal_.clear();
 }
@@ -184,67 +210,113 @@ std::pair<std::size_t, std::size_t> UnitAssignment::copies(LocalIndex item) cons
                 : std::pair<std::size_t, std::size_t>(item, item + 1);
 }
 
-ItemChoice UnitAssignment::used_choice() const {
-  ItemChoice used(bounds_.atoms.size(), 0);
-  for (std::size_t a = 0; a < used.size(); ++a) {
-    const ChoiceAtom& atom = bounds_.atoms[a];
-    if (atom.gate) {
-      const auto [first, last] = copies(atom.items.front());
-      for (std::size_t k = first; k < last; ++k) {
-        if (item_arcs_[k] != SIZE_MAX && network_.flow(item_arcs_[k]) > 0) {
-          used[a] = 1;
-        }
-      }
-      extra_work_ += last - first;
-    } else if (atom_arcs_[a] != SIZE_MAX) {
-      used[a] = static_cast<std::uint32_t>(network_.flow(atom_arcs_[a]));
+void UnitAssignment::count_use(FlowNetwork::ArcId arc, std::int64_t flow) {
+  const std::int32_t a = arc < arc_atom_.size() ? arc_atom_[arc] : -1;
+  ++extra_work_;
+  if (a < 0 || flow == 0) {
+    return;
+  }
+  const ChoiceAtom& atom = bounds_.atoms[static_cast<std::size_t>(a)];
+  std::int64_t change = flow;
+  if (atom.gate) {
+    // A gate's item counts once, however many trees use it.
+    std::uint32_t& units = item_units_[atom.items.front()];
+    const bool before = units > 0;
+    units = static_cast<std::uint32_t>(units + flow);
+    change = (units > 0 ? 1 : 0) - (before ? 1 : 0);
+    if (change == 0) {
+      return;
     }
   }
-  extra_work_ += used.size();
-  return used;
+  used_[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(used_[static_cast<std::size_t>(a)] + change);
+  for (const std::size_t c : atom.bounds) {
+    held_[c] = static_cast<std::size_t>(static_cast<std::int64_t>(held_[c]) + change);
+    touched_.push_back(c);
+  }
+  extra_work_ += atom.bounds.size();
+}
+
+void UnitAssignment::sync() {
+  if (!keeps_bounds_) {
+    return;
+  }
+  for (const std::size_t end = network_.journal_mark(); synced_ < end; ++synced_) {
+    const auto [arc, flow] = network_.flow_change(synced_);
+    count_use(arc, flow);
+  }
+}
+
+ItemChoice UnitAssignment::used_choice() {
+  sync();
+  extra_work_ += used_.size();
+  return used_;
+}
+
+void UnitAssignment::hold(std::size_t a) {
+  const ChoiceAtom& atom = bounds_.atoms[a];
+  const bool full = std::any_of(atom.bounds.begin(), atom.bounds.end(), [&](std::size_t c) {
+    return held_[c] >= bounds_.chosen[c].cap;
+  });
+  extra_work_ += atom.bounds.size();
+  if (atom.gate) {
+    const std::int64_t open = used_[a] > 0 || !full ? 1 : 0;
+    const auto [first, last] = copies(atom.items.front());
+    for (std::size_t k = first; k < last; ++k) {
+      if (item_arcs_[k] != SIZE_MAX) {
+        if (network_.upper(item_arcs_[k]) != open) {
+          network_.set_upper(item_arcs_[k], open);
+        }
+        // An item no tree uses yet takes room in its bounds: paths use the
+        // items already in use where they can.
+        network_.set_costly(item_arcs_[k], used_[a] == 0);
+      }
+    }
+    extra_work_ += last - first;
+  } else if (atom_arcs_[a] != SIZE_MAX) {
+    const std::int64_t room = full ? used_[a] : static_cast<std::int64_t>(atom.items.size());
+    if (network_.upper(atom_arcs_[a]) != room) {
+      network_.set_upper(atom_arcs_[a], room);
+    }
+  }
 }
 
 void UnitAssignment::hold_full_bounds() {
-  if (!keeps_bounds_ || !holding_) {
+  if (!keeps_bounds_) {
     return;
   }
-  const ItemChoice used = used_choice();
-  std::vector<std::size_t> held(bounds_.chosen.size(), 0);
-  for (std::size_t a = 0; a < used.size(); ++a) {
-    for (const std::size_t c : bounds_.atoms[a].bounds) {
-      held[c] += used[a];
-    }
+  sync();
+  if (!holding_) {
+    touched_.clear();
+    return;
   }
-  for (std::size_t a = 0; a < used.size(); ++a) {
-    const ChoiceAtom& atom = bounds_.atoms[a];
-    const bool full = std::any_of(atom.bounds.begin(), atom.bounds.end(), [&](std::size_t c) {
-      return held[c] >= bounds_.chosen[c].cap;
-    });
-    extra_work_ += atom.bounds.size();
-    if (atom.gate) {
-      const std::int64_t open = used[a] > 0 || !full ? 1 : 0;
-      const auto [first, last] = copies(atom.items.front());
-      for (std::size_t k = first; k < last; ++k) {
-        if (item_arcs_[k] != SIZE_MAX) {
-          if (network_.upper(item_arcs_[k]) != open) {
-            network_.set_upper(item_arcs_[k], open);
-          }
-          // An item no tree uses yet takes room in its bounds: paths use
-          // the items already in use where they can.
-          network_.set_costly(item_arcs_[k], used[a] == 0);
-        }
-      }
-    } else if (atom_arcs_[a] != SIZE_MAX) {
-      const std::int64_t room = full ? used[a] : static_cast<std::int64_t>(atom.items.size());
-      if (network_.upper(atom_arcs_[a]) != room) {
-        network_.set_upper(atom_arcs_[a], room);
+  if (hold_all_) {
+    hold_all_ = false;
+    touched_.clear();
+    for (std::size_t a = 0; a < bounds_.atoms.size(); ++a) {
+      hold(a);
+    }
+    return;
+  }
+  // Only the atoms of bounds whose use changed: an atom's use changes only
+  // with its bounds'.
+  if (++hold_round_ == 0) {
+    std::fill(atom_round_.begin(), atom_round_.end(), 0);
+    hold_round_ = 1;
+  }
+  for (const std::size_t c : touched_) {
+    for (const std::size_t a : bound_atoms_[c]) {
+      if (atom_round_[a] != hold_round_) {
+        atom_round_[a] = hold_round_;
+        hold(a);
       }
     }
   }
+  touched_.clear();
 }
 
 void UnitAssignment::open_bounds() {
   holding_ = false;
+  hold_all_ = true;
   for (std::size_t a = 0; a < bounds_.atoms.size(); ++a) {
     const ChoiceAtom& atom = bounds_.atoms[a];
     if (atom.gate) {
@@ -272,11 +344,13 @@ bool UnitAssignment::satisfy_within_bounds(LocalIndex root) {
   open_bounds();
   const bool fits = satisfy(root);
   holding_ = true;
+  hold_full_bounds();
   if (fits && (within_chosen_bounds() || bring_within_bounds())) {
-    hold_full_bounds();
     return true;
   }
   rollback(before);
+  // As held before the bounds were opened.
+  hold_all_ = false;
   if (satisfy(root) && within_chosen_bounds()) {
     return true;
   }
@@ -289,24 +363,18 @@ bool UnitAssignment::bring_within_bounds() {
   // for which this works) and finds its node another item, the full bounds
   // held: the excess falls by one and no bound goes over, so this ends.
   while (true) {
-    const ItemChoice used = used_choice();
-    std::vector<std::size_t> held(bounds_.chosen.size(), 0);
-    for (std::size_t a = 0; a < used.size(); ++a) {
-      for (const std::size_t c : bounds_.atoms[a].bounds) {
-        held[c] += used[a];
-      }
-    }
+    sync();
     std::size_t over = 0;
-    while (over < held.size() && held[over] <= bounds_.chosen[over].cap) {
+    while (over < held_.size() && held_[over] <= bounds_.chosen[over].cap) {
       ++over;
     }
-    extra_work_ += used.size() + held.size();
-    if (over == held.size()) {
+    extra_work_ += held_.size();
+    if (over == held_.size()) {
       return true;
     }
     bool moved = false;
     for (const std::size_t a : bound_atoms_[over]) {
-      if (used[a] == 0) {
+      if (used_[a] == 0) {
         continue;
       }
       const Checkpoint before = checkpoint();
@@ -345,20 +413,14 @@ bool UnitAssignment::move_off(std::size_t a) {
   return true;
 }
 
-bool UnitAssignment::within_chosen_bounds() const {
+bool UnitAssignment::within_chosen_bounds() {
   if (!keeps_bounds_) {
     return true;
   }
-  const ItemChoice used = used_choice();
-  std::vector<std::size_t> held(bounds_.chosen.size(), 0);
-  for (std::size_t a = 0; a < used.size(); ++a) {
-    for (const std::size_t c : bounds_.atoms[a].bounds) {
-      held[c] += used[a];
-    }
-  }
-  extra_work_ += used.size();
-  for (std::size_t c = 0; c < held.size(); ++c) {
-    if (held[c] > bounds_.chosen[c].cap) {
+  sync();
+  extra_work_ += held_.size();
+  for (std::size_t c = 0; c < held_.size(); ++c) {
+    if (held_[c] > bounds_.chosen[c].cap) {
       return false;
     }
   }

@@ -62,8 +62,8 @@ class UnitAssignment {
   // the rest; under any choice but the unbounded one, the choice keeps
   // them), and the choice they make: per atom, how many of its items they
   // use.
-  bool within_chosen_bounds() const;
-  ItemChoice used_choice() const;
+  bool within_chosen_bounds();
+  ItemChoice used_choice();
   // The other trees (their roots, ascending) that could use, or with
   // `holding` do use, one of the items, LIMIT capacities or LIMIT atoms the
   // tree of `root` could use.
@@ -84,7 +84,12 @@ class UnitAssignment {
   // one unit moves at most one more item into a bound, the units then never
   // break one.
   void hold_full_bounds();
+  void hold(std::size_t atom);  // its capacity as its bounds' use says
   void open_bounds();
+  // The use of atoms and bounds follows the network's changes: `sync`
+  // counts those not yet counted, `count_use` one of them.
+  void sync();
+  void count_use(FlowNetwork::ArcId arc, std::int64_t flow);
   // Moves units off the items of bounds over their caps; false when some
   // unit finds no other item (the flow is then left changed).
   bool bring_within_bounds();
@@ -125,6 +130,15 @@ class UnitAssignment {
   mutable std::uint64_t extra_work_ = 0;
   bool keeps_bounds_ = false;  // the network was built without a choice, and some bound is chosen
   bool holding_ = true;        // full bounds are held
+  bool hold_all_ = true;       // every atom's capacity is to be set again
+  std::vector<std::int32_t> arc_atom_;     // per added arc: the atom it is the capacity or a gate item of
+  std::vector<std::uint32_t> used_;        // per atom: items used
+  std::vector<std::size_t> held_;          // per chosen bound: items used
+  std::vector<std::uint32_t> item_units_;  // per item: units on its vertices, for gates
+  std::size_t synced_ = 0;                 // the network's changes counted so far
+  std::vector<std::size_t> touched_;       // bounds whose use changed since they were held
+  std::vector<std::uint32_t> atom_round_;  // per atom: the last round of holding that set it
+  std::uint32_t hold_round_ = 0;
 };
 
 }  // namespace zavuro::audit
