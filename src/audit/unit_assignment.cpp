@@ -61,6 +61,7 @@ UnitAssignment::UnitAssignment(const AuditInstance& instance, const PartShape& s
   held_.assign(bounds.chosen.size(), 0);
   item_units_.assign(shape.items.size(), 0);
   atom_round_.assign(bounds.atoms.size(), 0);
+  full_.assign(bounds.chosen.size(), false);
   bound_atoms_.resize(bounds.chosen.size());
   for (std::size_t a = 0; a < bounds.atoms.size(); ++a) {
     for (const std::size_t c : bounds.atoms[a].bounds) {
@@ -84,6 +85,15 @@ void UnitAssignment::rollback(Checkpoint checkpoint) {
     count_use(arc, -flow);
   }
   network_.undo_to(checkpoint.network);
+  // The capacities are back as they were held then, and so is what they
+  // were held for.
+  if (holding_ && !hold_all_) {
+    for (const std::size_t c : touched_) {
+      full_[c] = held_[c] >= bounds_.chosen[c].cap;
+    }
+    touched_.clear();
+    touched_atoms_.clear();
+  }
   while (journal_.size() > checkpoint.state) {
     const NodeState& state = journal_.back();
     in_set_[state.node] = state.in_set;
@@ -229,6 +239,7 @@ void UnitAssignment::count_use(FlowNetwork::ArcId arc, std::int64_t flow) {
     }
   }
   used_[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(used_[static_cast<std::size_t>(a)] + change);
+  touched_atoms_.push_back(static_cast<std::size_t>(a));
   for (const std::size_t c : atom.bounds) {
     held_[c] = static_cast<std::size_t>(static_cast<std::int64_t>(held_[c]) + change);
     touched_.push_back(c);
@@ -287,31 +298,48 @@ void UnitAssignment::hold_full_bounds() {
   sync();
   if (!holding_) {
     touched_.clear();
+    touched_atoms_.clear();
     return;
   }
   if (hold_all_) {
     hold_all_ = false;
     touched_.clear();
+    touched_atoms_.clear();
+    for (std::size_t c = 0; c < held_.size(); ++c) {
+      full_[c] = held_[c] >= bounds_.chosen[c].cap;
+    }
     for (std::size_t a = 0; a < bounds_.atoms.size(); ++a) {
       hold(a);
     }
     return;
   }
-  // Only the atoms of bounds whose use changed: an atom's use changes only
-  // with its bounds'.
+  // Every atom of a bound that became full or stopped being, and the atoms
+  // whose own use changed; the others keep their capacity.
   if (++hold_round_ == 0) {
     std::fill(atom_round_.begin(), atom_round_.end(), 0);
     hold_round_ = 1;
   }
+  const auto hold_once = [&](std::size_t a) {
+    if (atom_round_[a] != hold_round_) {
+      atom_round_[a] = hold_round_;
+      hold(a);
+    }
+  };
   for (const std::size_t c : touched_) {
-    for (const std::size_t a : bound_atoms_[c]) {
-      if (atom_round_[a] != hold_round_) {
-        atom_round_[a] = hold_round_;
-        hold(a);
+    const bool full = held_[c] >= bounds_.chosen[c].cap;
+    ++extra_work_;
+    if (full != full_[c]) {
+      full_[c] = full;
+      for (const std::size_t a : bound_atoms_[c]) {
+        hold_once(a);
       }
     }
   }
+  for (const std::size_t a : touched_atoms_) {
+    hold_once(a);
+  }
   touched_.clear();
+  touched_atoms_.clear();
 }
 
 void UnitAssignment::open_bounds() {

@@ -137,6 +137,8 @@ class UnitAssignment {
   std::vector<std::uint32_t> item_units_;  // per item: units on its vertices, for gates
   std::size_t synced_ = 0;                 // the network's changes counted so far
   std::vector<std::size_t> touched_;       // bounds whose use changed since they were held
+  std::vector<std::size_t> touched_atoms_;  // atoms whose use changed since they were held
+  std::vector<bool> full_;                 // per chosen bound: full when last held
   std::vector<std::uint32_t> atom_round_;  // per atom: the last round of holding that set it
   std::uint32_t hold_round_ = 0;
 };
