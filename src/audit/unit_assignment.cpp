@@ -93,6 +93,7 @@ void UnitAssignment::rollback(Checkpoint checkpoint) {
     }
     touched_.clear();
     touched_atoms_.clear();
+    opened_.clear();
   }
   while (journal_.size() > checkpoint.state) {
     const NodeState& state = journal_.back();
@@ -297,8 +298,6 @@ void UnitAssignment::hold_full_bounds() {
   }
   sync();
   if (!holding_) {
-    touched_.clear();
-    touched_atoms_.clear();
     return;
   }
   if (hold_all_) {
@@ -338,28 +337,46 @@ void UnitAssignment::hold_full_bounds() {
   for (const std::size_t a : touched_atoms_) {
     hold_once(a);
   }
+  for (const std::size_t a : opened_) {
+    hold_once(a);
+  }
   touched_.clear();
   touched_atoms_.clear();
+  opened_.clear();
 }
 
 void UnitAssignment::open_bounds() {
+  // Only the atoms of full bounds are held back.
   holding_ = false;
-  hold_all_ = true;
-  for (std::size_t a = 0; a < bounds_.atoms.size(); ++a) {
-    const ChoiceAtom& atom = bounds_.atoms[a];
-    if (atom.gate) {
-      const auto [first, last] = copies(atom.items.front());
-      for (std::size_t k = first; k < last; ++k) {
-        if (item_arcs_[k] != SIZE_MAX && network_.upper(item_arcs_[k]) != 1) {
-          network_.set_upper(item_arcs_[k], 1);
-        }
+  if (++hold_round_ == 0) {
+    std::fill(atom_round_.begin(), atom_round_.end(), 0);
+    hold_round_ = 1;
+  }
+  for (std::size_t c = 0; c < full_.size(); ++c) {
+    if (!full_[c]) {
+      continue;
+    }
+    for (const std::size_t a : bound_atoms_[c]) {
+      if (atom_round_[a] == hold_round_) {
+        continue;
       }
-      extra_work_ += last - first;
-    } else if (atom_arcs_[a] != SIZE_MAX) {
-      network_.set_upper(atom_arcs_[a], static_cast<std::int64_t>(atom.items.size()));
+      atom_round_[a] = hold_round_;
+      opened_.push_back(a);
+      const ChoiceAtom& atom = bounds_.atoms[a];
+      if (atom.gate) {
+        const auto [first, last] = copies(atom.items.front());
+        for (std::size_t k = first; k < last; ++k) {
+          if (item_arcs_[k] != SIZE_MAX && network_.upper(item_arcs_[k]) != 1) {
+            network_.set_upper(item_arcs_[k], 1);
+          }
+        }
+        extra_work_ += last - first;
+      } else if (atom_arcs_[a] != SIZE_MAX) {
+        network_.set_upper(atom_arcs_[a], static_cast<std::int64_t>(atom.items.size()));
+      }
     }
   }
-  extra_work_ += bounds_.atoms.size();
+  extra_work_ += full_.size();
 }
 
 bool UnitAssignment::satisfy_within_bounds(LocalIndex root) {
@@ -377,8 +394,6 @@ bool UnitAssignment::satisfy_within_bounds(LocalIndex root) {
     return true;
   }
   rollback(before);
-  // As held before the bounds were opened.
-  hold_all_ = false;
   if (satisfy(root) && within_chosen_bounds()) {
     return true;
   }

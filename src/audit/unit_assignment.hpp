@@ -139,6 +139,7 @@ class UnitAssignment {
   std::vector<std::size_t> touched_;       // bounds whose use changed since they were held
   std::vector<std::size_t> touched_atoms_;  // atoms whose use changed since they were held
   std::vector<bool> full_;                 // per chosen bound: full when last held
+  std::vector<std::size_t> opened_;        // atoms of full bounds opened since they were held
   std::vector<std::uint32_t> atom_round_;  // per atom: the last round of holding that set it
   std::uint32_t hold_round_ = 0;
 };
