@@ -168,7 +168,7 @@ class SetSearch {
         undo(checkpoint, before);
         continue;
       }
-      if (put(rival)) {
+      if (put(rival) || displace_for(rival, root)) {
         return true;
       }
       for (const LocalIndex other : assignment_.neighbours(rival, false)) {
@@ -184,6 +184,31 @@ class SetSearch {
       }
       if (value_ == before && shuffle_.below(2) == 0) {
         return false;
+      }
+      undo(checkpoint, before);
+    }
+    return false;
+  }
+
+  // `tree`, just put out for `keep`, back in by putting out one of its own
+  // rivals (not `keep`) that then comes back in some other way: one more
+  // link of a chain of trees moving over.
+  bool displace_for(LocalIndex tree, LocalIndex keep) {
+    std::vector<LocalIndex> rivals = assignment_.neighbours(tree, true);
+    order_for_removal(rivals);
+    for (const LocalIndex rival : rivals) {
+      if (spent()) {
+        return false;
+      }
+      if (rival == keep) {
+        continue;
+      }
+      assignment_.count_work(value_.size());
+      const std::vector<std::size_t> before = value_;
+      const UnitAssignment::Checkpoint checkpoint = assignment_.checkpoint();
+      take_out(rival);
+      if (put(tree) && put(rival)) {
+        return true;
       }
       undo(checkpoint, before);
     }
