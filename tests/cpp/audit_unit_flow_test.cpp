@@ -1,0 +1,522 @@
+// The audit's satisfied sets, built a unit at a time: a flow network changed
+// one unit at a time against a maximum flow computed afresh, the unit
+// assignment against the greedy order it documents and the reference's
+// rules, and the set search and the solver that start from it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audit/audit.hpp"
+#include "audit/audit_parts.hpp"
+#include "audit/flow_network.hpp"
+#include "audit/item_bounds.hpp"
+#include "audit/part_flow.hpp"
+#include "audit/part_shape.hpp"
+#include "audit/satisfied_set_search.hpp"
+#include "audit/unit_assignment.hpp"
+#include "audit_generated_cases.hpp"
+#include "audit_reference.hpp"
+#include "audit_test_support.hpp"
+
+namespace zavuro::testing {
+namespace {
+
+using audit::FlowNetwork;
+using audit::LocalIndex;
+using audit::NodeId;
+using reference::ItemSet;
+using reference::Model;
+
+// ------------------------------------------------------------ the network
+
+struct TestArc {
+  std::size_t from;
+  std::size_t to;
+  std::int64_t capacity;
+};
+
+// The greatest flow, found afresh by shortest augmenting paths over a matrix
+// of capacities: small networks only.
+std::int64_t max_flow(std::size_t vertices, const std::vector<TestArc>& arcs, std::size_t source,
+                      std::size_t sink) {
+  std::vector<std::vector<std::int64_t>> residual(vertices, std::vector<std::int64_t>(vertices));
+  for (const TestArc& arc : arcs) {
+    residual[arc.from][arc.to] += arc.capacity;
+  }
+  std::int64_t total = 0;
+  while (true) {
+    std::vector<std::size_t> before(vertices, vertices);
+    std::vector<std::size_t> queue{source};
+    before[source] = source;
+    for (std::size_t head = 0; head < queue.size() && before[sink] == vertices; ++head) {
+      for (std::size_t to = 0; to < vertices; ++to) {
+        if (residual[queue[head]][to] > 0 && before[to] == vertices) {
+          before[to] = queue[head];
+          queue.push_back(to);
+        }
+      }
+    }
+    if (before[sink] == vertices) {
+      return total;
+    }
+    for (std::size_t at = sink; at != source; at = before[at]) {
+      --residual[before[at]][at];
+      ++residual[at][before[at]];
+    }
+    ++total;
+  }
+}
+
+// Source 0 and sink 1; two middle layers; "demand" vertices, each with an
+// arc into the sink that starts with no room.
+struct LayeredNetwork {
+  std::size_t vertices = 2;
+  std::vector<TestArc> arcs;
+  std::vector<std::size_t> demands;  // positions in `arcs`
+};
+
+LayeredNetwork random_layered_network(std::mt19937& random) {
+  const auto draw = [&](int least, int most) {
+    return std::uniform_int_distribution<int>(least, most)(random);
+  };
+  LayeredNetwork network;
+  std::vector<std::vector<std::size_t>> layers = {{0}};
+  for (const int size : {draw(2, 3), draw(2, 4), draw(3, 5)}) {
+    std::vector<std::size_t>& layer = layers.emplace_back();
+    for (int k = 0; k < size; ++k) {
+      layer.push_back(network.vertices++);
+    }
+  }
+  for (std::size_t l = 1; l < layers.size(); ++l) {
+    for (const std::size_t to : layers[l]) {
+      // At least one arc into every vertex, some of them parallel.
+      const std::size_t first = layers[l - 1][static_cast<std::size_t>(
+          draw(0, static_cast<int>(layers[l - 1].size()) - 1))];
+      network.arcs.push_back({first, to, draw(1, l == 1 ? 3 : 2)});
+      for (const std::size_t from : layers[l - 1]) {
+        if (draw(0, 2) == 0) {
+          network.arcs.push_back({from, to, draw(1, 2)});
+        }
+      }
+    }
+  }
+  for (const std::size_t demand : layers.back()) {
+    network.demands.push_back(network.arcs.size());
+    network.arcs.push_back({demand, 1, 0});
+  }
+  return network;
+}
+
+// Every arc within its bounds, every arc into the sink full, and what enters
+// each other vertex leaves it.
+void expect_valid_flow(const LayeredNetwork& network, const FlowNetwork& flow,
+                       const std::vector<FlowNetwork::ArcId>& ids) {
+  std::vector<std::int64_t> balance(network.vertices, 0);
+  for (std::size_t a = 0; a < network.arcs.size(); ++a) {
+    const TestArc& arc = network.arcs[a];
+    const std::int64_t carried = flow.flow(ids[a]);
+    EXPECT_GE(carried, 0) << "arc " << a;
+    EXPECT_LE(carried, arc.capacity) << "arc " << a;
+    balance[arc.from] -= carried;
+    balance[arc.to] += carried;
+  }
+  for (const std::size_t a : network.demands) {
+    EXPECT_EQ(flow.flow(ids[a]), network.arcs[a].capacity) << "demand arc " << a;
+  }
+  for (std::size_t v = 2; v < network.vertices; ++v) {
+    EXPECT_EQ(balance[v], 0) << "vertex " << v;
+  }
+}
+
+TEST(AuditFlowNetwork, UnitChangesKeepAMaximumFlow) {
+  std::mt19937 random(2027);
+  int added = 0;
+  int refused = 0;
+  int rerouted = 0;
+  for (int trial = 0; trial < 600 && !HasFailure(); ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    LayeredNetwork network = random_layered_network(random);
+    FlowNetwork flow;
+    for (std::size_t v = 0; v < network.vertices; ++v) {
+      flow.add_vertex();
+    }
+    std::vector<FlowNetwork::ArcId> ids;
+    for (const TestArc& arc : network.arcs) {
+      ids.push_back(flow.add_arc(static_cast<FlowNetwork::Vertex>(arc.from),
+                                 static_cast<FlowNetwork::Vertex>(arc.to), 0, arc.capacity));
+    }
+    for (int change = 0; change < 40; ++change) {
+      const std::size_t pick = std::uniform_int_distribution<std::size_t>(
+          0, network.demands.size() - 1)(random);
+      const std::size_t demand = network.demands[pick];
+      std::int64_t& room = network.arcs[demand].capacity;
+      SCOPED_TRACE("change " + std::to_string(change) + " on demand arc " +
+                   std::to_string(demand));
+      if (room > 0 && std::uniform_int_distribution<int>(0, 2)(random) == 0) {
+        flow.remove_unit(ids[demand], 0);
+        --room;
+      } else {
+        const std::int64_t held = max_flow(network.vertices, network.arcs, 0, 1);
+        ++room;
+        const bool larger = max_flow(network.vertices, network.arcs, 0, 1) > held;
+        --room;
+        std::vector<std::int64_t> before;
+        for (const FlowNetwork::ArcId id : ids) {
+          before.push_back(flow.flow(id));
+        }
+        const bool grew = flow.add_unit(ids[demand], 0);
+        ASSERT_EQ(grew, larger);
+        if (grew) {
+          ++room;
+          ++added;
+          bool undid = false;
+          for (std::size_t a = 0; a < ids.size(); ++a) {
+            undid = undid || flow.flow(ids[a]) < before[a];
+          }
+          rerouted += undid ? 1 : 0;
+        } else {
+          ++refused;
+          for (std::size_t a = 0; a < ids.size(); ++a) {
+            EXPECT_EQ(flow.flow(ids[a]), before[a]) << "a refused unit changed arc " << a;
+          }
+        }
+      }
+      expect_valid_flow(network, flow, ids);
+    }
+  }
+  // Enough of each outcome for the property to have been tried.
+  EXPECT_GE(added, 4000);
+  EXPECT_GE(refused, 4000);
+  EXPECT_GE(rerouted, 250);
+}
+
+TEST(AuditFlowNetwork, AUnitReroutesOneAlreadySent) {
+  // s -> x and s -> y, one unit each; x reaches both demands, y only the
+  // first. The first demand's unit goes through x (its arc comes first), so
+  // the second demand's only path takes it back: s -> y -> d1, d1 -> x
+  // undone, x -> d2.
+  FlowNetwork flow;
+  for (int v = 0; v < 6; ++v) {
+    flow.add_vertex();
+  }
+  const FlowNetwork::Vertex s = 0, t = 1, x = 2, y = 3, d1 = 4, d2 = 5;
+  flow.add_arc(s, x, 0, 1);
+  flow.add_arc(s, y, 0, 1);
+  const auto x_d1 = flow.add_arc(x, d1, 0, 1);
+  const auto y_d1 = flow.add_arc(y, d1, 0, 1);
+  const auto x_d2 = flow.add_arc(x, d2, 0, 1);
+  const auto first = flow.add_arc(d1, t, 0, 0);
+  const auto second = flow.add_arc(d2, t, 0, 0);
+  ASSERT_TRUE(flow.add_unit(first, s));
+  EXPECT_EQ(flow.flow(x_d1), 1);
+  EXPECT_EQ(flow.flow(y_d1), 0);
+  ASSERT_TRUE(flow.add_unit(second, s));
+  EXPECT_EQ(flow.flow(x_d1), 0);
+  EXPECT_EQ(flow.flow(y_d1), 1);
+  EXPECT_EQ(flow.flow(x_d2), 1);
+  EXPECT_EQ(flow.flow(first), 1);
+  EXPECT_EQ(flow.flow(second), 1);
+  // Both units of the source are out: a third has no path.
+  EXPECT_FALSE(flow.add_unit(first, s));
+  EXPECT_FALSE(flow.add_unit(second, s));
+  // Taking the first demand's unit back leaves room for nothing more at the
+  // second (x -> d2 is full), but for the first again.
+  flow.remove_unit(first, s);
+  EXPECT_EQ(flow.flow(first), 0);
+  EXPECT_EQ(flow.flow(x_d2), 1);
+  EXPECT_FALSE(flow.add_unit(second, s));
+  EXPECT_TRUE(flow.add_unit(first, s));
+}
+
+// ------------------------------------------------------ a part, prepared
+
+// What a unit assignment is built from: a part's shape and bounds and an item
+// choice that keeps every bound (the first the enumeration gives).
+struct PreparedPart {
+  audit::AuditPart part;
+  audit::PartShape shape;
+  audit::PartBounds bounds;
+  audit::ItemChoice choice;
+  audit::UsableItems usable;
+};
+
+// In a deque, so that the assignments' references stay put.
+std::deque<PreparedPart> prepare_parts(const audit::AuditInstance& instance, bool share) {
+  std::deque<PreparedPart> prepared;
+  for (audit::AuditPart& part :
+       audit::split_into_parts(instance, share, audit::binding_limits(instance))) {
+    PreparedPart& one = prepared.emplace_back();
+    one.part = std::move(part);
+    one.shape = audit::shape_part(instance, one.part);
+    one.bounds = audit::arrange_bounds(instance, one.part, one.shape, share);
+    std::vector<std::size_t> order(one.bounds.atoms.size());
+    for (std::size_t a = 0; a < order.size(); ++a) {
+      order[a] = a;
+    }
+    audit::for_each_item_choice(
+        one.bounds, order,
+        [&](const audit::ItemChoice& choice) {
+          one.choice = choice;
+          return false;
+        },
+        [](std::uint64_t) { return true; });
+    std::uint64_t work = 0;
+    one.usable = audit::usable_items(one.shape, one.bounds, one.choice, work);
+  }
+  return prepared;
+}
+
+audit::UnitAssignment assignment_for(const audit::AuditInstance& instance,
+                                     const PreparedPart& part, bool share) {
+  return audit::UnitAssignment(instance, part.shape, part.bounds, part.choice, part.usable, share);
+}
+
+std::vector<LocalIndex> roots_of(const audit::PartShape& shape) {
+  std::vector<LocalIndex> roots;
+  for (const LocalIndex v : shape.decision_order) {
+    if (shape.parent[v] == audit::kNoLocal) {
+      roots.push_back(v);
+    }
+  }
+  return roots;
+}
+
+// Per node of the instance: how many own units the set holds.
+using Profile = std::vector<std::uint32_t>;
+
+Profile profile_of(const audit::UnitAssignment& assignment, const PreparedPart& part,
+                   std::size_t node_count) {
+  Profile profile(node_count, 0);
+  for (const LocalIndex root : roots_of(part.shape)) {
+    for (const auto& [v, own] : assignment.held(root)) {
+      profile[part.shape.nodes[v]] = own;
+    }
+  }
+  return profile;
+}
+
+// Every node of the set holds exactly what it still needs: its lower, from
+// own units and groups of the set.
+void expect_exact_set(const audit::UnitAssignment& assignment, const PreparedPart& part,
+                      const audit::AuditInstance& instance, const Profile& profile) {
+  const audit::PartShape& shape = part.shape;
+  std::vector<std::size_t> count(shape.nodes.size(), 0);
+  for (LocalIndex v = 0; v < shape.nodes.size(); ++v) {
+    const NodeId node = shape.nodes[v];
+    if (!assignment.in_set(v)) {
+      EXPECT_EQ(profile[node], 0u) << "node " << node << " holds units outside the set";
+      continue;
+    }
+    count[v] += profile[node];
+    if (shape.parent[v] != audit::kNoLocal) {
+      ++count[shape.parent[v]];
+    }
+  }
+  for (LocalIndex v = 0; v < shape.nodes.size(); ++v) {
+    if (assignment.in_set(v)) {
+      EXPECT_EQ(count[v], instance.nodes[shape.nodes[v]].lower) << "node " << shape.nodes[v];
+    }
+  }
+}
+
+// Every way of giving own units that keeps every rule, by how many each node
+// gets: the reference's enumeration of assignments, item by item.
+std::set<Profile> valid_profiles(const Model& model, bool share) {
+  const reference::ItemSlots slots = reference::item_slots(model, share);
+  std::vector<std::size_t> choice(slots.item.size(), 0);
+  std::vector<ItemSet> own(model.nodes.size());
+  std::set<Profile> profiles;
+  reference::Tally tallied;
+  while (true) {
+    std::fill(own.begin(), own.end(), 0);
+    for (std::size_t s = 0; s < choice.size(); ++s) {
+      if (choice[s] > 0) {
+        own[slots.nodes[s][choice[s] - 1]] |= ItemSet{1} << slots.item[s];
+      }
+    }
+    reference::tally(model, own, tallied);
+    if (reference::broken_rule(model, own, share, tallied) == nullptr) {
+      Profile profile;
+      for (const ItemSet units : own) {
+        profile.push_back(static_cast<std::uint32_t>(reference::size_of(units)));
+      }
+      profiles.insert(std::move(profile));
+    }
+    std::size_t s = 0;
+    while (s < choice.size() && choice[s] == slots.nodes[s].size()) {
+      choice[s++] = 0;
+    }
+    if (s == choice.size()) {
+      return profiles;
+    }
+    ++choice[s];
+  }
+}
+
+// The order `satisfy` documents, on the reference: own units first, as many
+// as some valid evaluation allows with what is held, then each group in turn
+// the same way, until the node has its lower; nothing kept when it falls
+// short.
+struct GreedyReference {
+  const Model& model;
+  const std::set<Profile>& valid;
+  Profile held = Profile(model.nodes.size(), 0);
+
+  bool satisfy(std::size_t node) {
+    std::size_t have = 0;
+    const std::size_t lower = model.nodes[node].lower;
+    while (have < lower) {
+      ++held[node];
+      if (valid.count(held) == 0) {
+        --held[node];
+        break;
+      }
+      ++have;
+    }
+    for (const std::size_t group : model.nodes[node].groups) {
+      if (have >= lower) {
+        break;
+      }
+      have += satisfy(group) ? 1 : 0;
+    }
+    if (have < lower) {
+      release(node);
+      return false;
+    }
+    return true;
+  }
+
+  void release(std::size_t node) {
+    held[node] = 0;
+    for (const std::size_t group : model.nodes[node].groups) {
+      release(group);
+    }
+  }
+};
+
+constexpr std::size_t kLargestProfileEnumeration = std::size_t{1} << 13;
+
+TEST(AuditUnitAssignment, FollowsItsGreedyOrderAndHoldsOnlyValidSets) {
+  std::mt19937 random(7);
+  int compared = 0;
+  int exact_parts = 0;
+  int chosen_parts = 0;
+  std::map<std::string, int> seen;
+  for (std::uint32_t seed = 1; compared < 800 && !HasFailure(); ++seed) {
+    const GeneratedCase generated = generated_case(seed);
+    const Model& model = generated.model;
+    if (reference::assignment_count(model, generated.share) > kLargestProfileEnumeration) {
+      continue;
+    }
+    ++compared;
+    SCOPED_TRACE("seed " + std::to_string(seed) + (generated.share ? " shared\n" : " exclusive\n") +
+                 generated.text + record_text(generated.record));
+    const std::set<Profile> valid = valid_profiles(model, generated.share);
+    const audit::AuditInstance& instance = generated.instance;
+    const std::size_t n = instance.nodes.size();
+    const std::deque<PreparedPart> parts = prepare_parts(instance, generated.share);
+    for (const PreparedPart& part : parts) {
+      const audit::PartShape& shape = part.shape;
+      // Without bounds kept by choosing, the network holds every rule
+      // exactly, and the greedy order is all that can make `satisfy` fail.
+      const bool exact = part.bounds.atoms.empty();
+      (exact ? exact_parts : chosen_parts) += 1;
+      audit::UnitAssignment assignment = assignment_for(instance, part, generated.share);
+      GreedyReference greedy{model, valid};
+      const auto check = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const Profile profile = profile_of(assignment, part, n);
+        EXPECT_EQ(valid.count(profile), 1u) << "a set no valid evaluation holds";
+        expect_exact_set(assignment, part, instance, profile);
+        if (exact) {
+          EXPECT_EQ(profile, greedy.held);
+        }
+        return profile;
+      };
+      const auto satisfy = [&](LocalIndex v) {
+        const Profile before = profile_of(assignment, part, n);
+        const bool done = assignment.satisfy(v);
+        if (exact) {
+          EXPECT_EQ(done, greedy.satisfy(shape.nodes[v])) << "satisfy node " << shape.nodes[v];
+        }
+        if (!done) {
+          EXPECT_EQ(profile_of(assignment, part, n), before) << "a failed satisfy changed the set";
+          EXPECT_FALSE(assignment.in_set(v));
+        }
+        ++seen[done ? "satisfied" : "refused"];
+        return done;
+      };
+
+      // Each node alone, as the solver asks whether it can be satisfied at
+      // all.
+      for (const LocalIndex v : shape.decision_order) {
+        satisfy(v);
+        check("satisfied alone");
+        assignment.release(v);
+        greedy.release(shape.nodes[v]);
+        EXPECT_EQ(check("released"), Profile(n, 0));
+      }
+
+      // Then trees in and out at random, as the set search moves them.
+      const std::vector<LocalIndex> roots = roots_of(shape);
+      for (int move = 0; move < 40; ++move) {
+        const LocalIndex root = roots[std::uniform_int_distribution<std::size_t>(
+            0, roots.size() - 1)(random)];
+        if (!assignment.in_set(root)) {
+          satisfy(root);
+          check("satisfy");
+          continue;
+        }
+        const int kind = std::uniform_int_distribution<int>(0, 2)(random);
+        if (kind == 0) {
+          assignment.release(root);
+          greedy.release(shape.nodes[root]);
+          check("release");
+          ++seen["released"];
+          continue;
+        }
+        // Out, perhaps another in and out again, and back where it was.
+        const Profile before = profile_of(assignment, part, n);
+        const Profile greedy_before = greedy.held;
+        const audit::UnitAssignment::Held held = assignment.held(root);
+        assignment.release(root);
+        greedy.release(shape.nodes[root]);
+        if (kind == 2) {
+          for (const LocalIndex other : roots) {
+            if (other != root && !assignment.in_set(other)) {
+              if (satisfy(other)) {
+                check("satisfy another");
+                assignment.release(other);
+                greedy.release(shape.nodes[other]);
+              }
+              break;
+            }
+          }
+        }
+        EXPECT_NO_THROW(assignment.restore(held));
+        greedy.held = greedy_before;
+        EXPECT_EQ(check("restore"), before);
+        ++seen["restored"];
+      }
+    }
+  }
+  EXPECT_EQ(compared, 800);
+  EXPECT_GE(exact_parts, 800);
+  EXPECT_GE(chosen_parts, 40);
+  for (const char* outcome : {"satisfied", "refused", "released", "restored"}) {
+    EXPECT_GE(seen[outcome], 1000) << outcome;
+  }
+}
+
+}  // namespace
+}  // namespace zavuro::testing
