@@ -100,8 +100,9 @@ LayeredNetwork random_layered_network(std::mt19937& random) {
   for (std::size_t l = 1; l < layers.size(); ++l) {
     for (const std::size_t to : layers[l]) {
       // At least one arc into every vertex, some of them parallel.
-      const std::size_t first = layers[l - 1][static_cast<std::size_t>(
-          draw(0, static_cast<int>(layers[l - 1].size()) - 1))];
+      const std::size_t first =
+          layers[l - 1]
+                [static_cast<std::size_t>(draw(0, static_cast<int>(layers[l - 1].size()) - 1))];
       network.arcs.push_back({first, to, draw(1, l == 1 ? 3 : 2)});
       for (const std::size_t from : layers[l - 1]) {
         if (draw(0, 2) == 0) {
@@ -156,12 +157,11 @@ TEST(AuditFlowNetwork, UnitChangesKeepAMaximumFlow) {
                                  static_cast<FlowNetwork::Vertex>(arc.to), 0, arc.capacity));
     }
     for (int change = 0; change < 40; ++change) {
-      const std::size_t pick = std::uniform_int_distribution<std::size_t>(
-          0, network.demands.size() - 1)(random);
+      const std::size_t pick =
+          std::uniform_int_distribution<std::size_t>(0, network.demands.size() - 1)(random);
       const std::size_t demand = network.demands[pick];
       std::int64_t& room = network.arcs[demand].capacity;
-      SCOPED_TRACE("change " + std::to_string(change) + " on demand arc " +
-                   std::to_string(demand));
+      SCOPED_TRACE("change " + std::to_string(change) + " on demand arc " + std::to_string(demand));
       if (room > 0 && std::uniform_int_distribution<int>(0, 2)(random) == 0) {
         flow.remove_unit(ids[demand], 0);
         --room;
@@ -276,8 +276,8 @@ std::deque<PreparedPart> prepare_parts(const audit::AuditInstance& instance, boo
   return prepared;
 }
 
-audit::UnitAssignment assignment_for(const audit::AuditInstance& instance,
-                                     const PreparedPart& part, bool share) {
+audit::UnitAssignment assignment_for(const audit::AuditInstance& instance, const PreparedPart& part,
+                                     bool share) {
   return audit::UnitAssignment(instance, part.shape, part.bounds, part.choice, part.usable, share);
 }
 
@@ -470,8 +470,8 @@ TEST(AuditUnitAssignment, FollowsItsGreedyOrderAndHoldsOnlyValidSets) {
       // Then trees in and out at random, as the set search moves them.
       const std::vector<LocalIndex> roots = roots_of(shape);
       for (int move = 0; move < 40; ++move) {
-        const LocalIndex root = roots[std::uniform_int_distribution<std::size_t>(
-            0, roots.size() - 1)(random)];
+        const LocalIndex root =
+            roots[std::uniform_int_distribution<std::size_t>(0, roots.size() - 1)(random)];
         if (!assignment.in_set(root)) {
           satisfy(root);
           check("satisfy");
@@ -515,6 +515,209 @@ TEST(AuditUnitAssignment, FollowsItsGreedyOrderAndHoldsOnlyValidSets) {
   EXPECT_GE(chosen_parts, 40);
   for (const char* outcome : {"satisfied", "refused", "released", "restored"}) {
     EXPECT_GE(seen[outcome], 1000) << outcome;
+  }
+}
+
+// One row: nodes satisfied in turn, each with what `satisfy` answers in the
+// order it documents, and then what each node of the set holds of its own
+// units (nodes not listed are out of the set).
+struct SatisfyCase {
+  std::string name;
+  std::string document;
+  audit::StudentRecord record;
+  std::vector<std::pair<NodeId, bool>> satisfy;
+  std::map<NodeId, std::uint32_t> held;
+  bool share = false;
+};
+
+const std::string kLanguage =
+    "SELECT 1 FROM [SELECT 2 FROM [SPAN 2010, SPAN 2020], SELECT 2 FROM [FREN 2010, FREN 2020],"
+    " PLACEMENT(\"Language\")] : \"Second-year language\";";
+const std::string kScience =
+    "SELECT 1 FROM [SELECT 2 FROM [SELECT 1 FROM [PHYS 2210, PHYS 2220],"
+    " SELECT 1 FROM [CHEM 1210, CHEM 1220]], BIO 1010] : \"Science\";";
+const std::string kEnvironment =
+    "SELECT 4 FROM [TAG(\"E\"), SELECT 0-1 FROM RANGE(MATH 0000, MATH 9999)] : \"Electives\";";
+const std::string kOneFromY =
+    "SELECT 3 FROM [SELECT 0-2 FROM TAG(\"X\"), SELECT 1 FROM TAG(\"Y\")] : \"Three, one Y\";";
+const std::string kResearch =
+    "SELECT 2 FROM RANGE(CSCI 4000, CSCI 4999) : \"Electives\";"
+    " LIMIT 1 FROM [CSCI 4950, CSCI 4990] : \"Research\";";
+const std::string kThreeWant =
+    "SELECT 1 FROM PHIL 1010 : \"A\"; SELECT 1 FROM PHIL 1010 : \"B\";"
+    " SELECT 2 FROM [PHIL 1010, SELECT 1 FROM PHIL 1010] : \"C\";";
+
+std::vector<SatisfyCase> satisfy_cases() {
+  const std::vector<std::string> e = {"E"};
+  const std::vector<std::string> x = {"X"};
+  const audit::StudentRecord languages =
+      make_record({{"SPAN 2010"}, {"SPAN 2020"}, {"FREN 2010"}, {"FREN 2020"}}, {"Language"});
+  return {
+      {"own units",
+       "SELECT 2 FROM TAG(\"X\") : \"two\";",
+       make_record({{"ART 1010", x}, {"ART 1020", x}, {"ART 1030", x}}),
+       {{0, true}},
+       {{0, 2}}},
+      {"too few own units",
+       "SELECT 2 FROM TAG(\"X\") : \"two\";",
+       make_record({{"ART 1010", x}, {"ART 1020"}}),
+       {{0, false}},
+       {}},
+      // Nodes: 0 the requirement, 1 Spanish, 2 French.
+      {"the first sequence",
+       kLanguage,
+       make_record({{"SPAN 2010"}, {"SPAN 2020"}}),
+       {{0, true}},
+       {{0, 0}, {1, 2}}},
+      {"the second sequence, after the first falls short",
+       kLanguage,
+       make_record({{"SPAN 2010"}, {"FREN 2010"}, {"FREN 2020"}}),
+       {{0, true}},
+       {{0, 0}, {2, 2}}},
+      {"a mixed pair completes neither sequence",
+       kLanguage,
+       make_record({{"SPAN 2010"}, {"FREN 2020"}}),
+       {{0, false}},
+       {}},
+      {"the placement, an own unit",
+       kLanguage,
+       make_record({}, {"Language"}),
+       {{0, true}},
+       {{0, 1}}},
+      // The solver's answer is the Spanish sequence; the greedy order takes
+      // own units first.
+      {"own units before any sequence", kLanguage, languages, {{0, true}}, {{0, 1}}},
+      {"a sequence alone", kLanguage, languages, {{1, true}}, {{1, 2}}},
+      // Nodes: 0 the requirement, 1 both sciences, 2 physics, 3 chemistry.
+      {"a group of groups",
+       kScience,
+       make_record({{"PHYS 2220"}, {"CHEM 1210"}}),
+       {{0, true}},
+       {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+      {"half a group of groups",
+       kScience,
+       make_record({{"PHYS 2210"}, {"PHYS 2220"}}),
+       {{0, false}},
+       {}},
+      // Nodes: 0 the requirement, 1 its first group, 2 and 3 that group's
+      // groups, 4 its second group. The first group is met through PHIL 1010,
+      // which the second group then lacks; PHIL 1020 would have met the first
+      // too. The order is greedy, and the solver's flow decides such nodes.
+      {"the greedy order misses a group of groups",
+       "SELECT 2 FROM [SELECT 1 FROM [SELECT 1 FROM PHIL 1010, SELECT 1 FROM PHIL 1020],"
+       " SELECT 1 FROM PHIL 1010] : \"r\";",
+       make_record({{"PHIL 1010"}, {"PHIL 1020"}}),
+       {{0, false}},
+       {}},
+      {"a cap over the own leaves",
+       kEnvironment,
+       make_record({{"MATH 1010", e},
+                    {"MATH 2010", e},
+                    {"MATH 3010", e},
+                    {"ENVS 3010", e},
+                    {"ENVS 3020", e}}),
+       {{0, false}},
+       {}},
+      {"a cap over the own leaves, met",
+       kEnvironment,
+       make_record({{"MATH 1010", e},
+                    {"MATH 2010", e},
+                    {"ENVS 3010", e},
+                    {"ENVS 3020", e},
+                    {"ENVS 3030", e}}),
+       {{0, true}},
+       {{0, 4}}},
+      // Nodes: 0 the requirement, 1 the group of one Y. The cap leaves room
+      // for two own units, and the Y course, first in the record, goes to the
+      // group.
+      {"a cap, then the group",
+       kOneFromY,
+       make_record({{"HIST 1010", {"X", "Y"}}, {"ART 1010", x}, {"ART 1020", x}}),
+       {{0, true}},
+       {{0, 2}, {1, 1}}},
+      {"a LIMIT capacity holds a course back",
+       kResearch,
+       make_record({{"CSCI 4950"}, {"CSCI 4990"}}),
+       {{0, false}},
+       {}},
+      {"a LIMIT capacity, met with another course",
+       kResearch,
+       make_record({{"CSCI 4950"}, {"CSCI 4990"}, {"CSCI 4100"}}),
+       {{0, true}},
+       {{0, 2}}},
+      {"a LIMIT capacity between trees",
+       "SELECT 1 FROM CSCI 4950 : \"a\"; SELECT 1 FROM CSCI 4990 : \"b\";"
+       " LIMIT 1 FROM [CSCI 4950, CSCI 4990] : \"Research\";",
+       make_record({{"CSCI 4950"}, {"CSCI 4990"}}),
+       {{0, true}, {1, false}},
+       {{0, 1}}},
+      // The second tree takes PHIL 1010 back from the first, which moves to
+      // PHIL 1020.
+      {"a unit moved between trees",
+       "SELECT 1 FROM [PHIL 1010, PHIL 1020] : \"A\"; SELECT 2 FROM [PHIL 1010, PHIL 1030] : "
+       "\"B\";",
+       make_record({{"PHIL 1010"}, {"PHIL 1020"}, {"PHIL 1030"}}),
+       {{0, true}, {1, true}},
+       {{0, 1}, {1, 2}}},
+      // Nodes: 0 A, 1 B, 2 C, 3 C's group.
+      {"exclusive: one requirement per course",
+       kThreeWant,
+       make_record({{"PHIL 1010"}}),
+       {{0, true}, {1, false}, {2, false}},
+       {{0, 1}}},
+      {"shared: once in each tree",
+       kThreeWant,
+       make_record({{"PHIL 1010"}}),
+       {{0, true}, {1, true}, {2, false}},
+       {{0, 1}, {1, 1}},
+       true},
+      // Shared, the LIMIT is kept by choosing; the first choice leaves CSCI
+      // 4950 usable, not CSCI 4990.
+      {"shared: a LIMIT kept by the choice",
+       "SELECT 1 FROM [CSCI 4950, CSCI 4990] : \"a\"; SELECT 1 FROM CSCI 4990 : \"b\";"
+       " LIMIT 1 FROM [CSCI 4950, CSCI 4990] : \"Research\";",
+       make_record({{"CSCI 4950"}, {"CSCI 4990"}}),
+       {{0, true}, {1, false}},
+       {{0, 1}},
+       true},
+  };
+}
+
+TEST(AuditUnitAssignment, SatisfiesInTheOrderItDocuments) {
+  for (const SatisfyCase& row : satisfy_cases()) {
+    SCOPED_TRACE(row.name + "\n" + row.document);
+    const QORQueryFile document = parse_document(row.document);
+    const audit::AuditInstance instance = audit::build_instance(document, row.record);
+    const std::deque<PreparedPart> parts = prepare_parts(instance, row.share);
+    std::deque<audit::UnitAssignment> assignments;
+    std::vector<std::pair<std::size_t, LocalIndex>> where(instance.nodes.size());
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      assignments.push_back(assignment_for(instance, parts[p], row.share));
+      for (LocalIndex v = 0; v < parts[p].shape.nodes.size(); ++v) {
+        where[parts[p].shape.nodes[v]] = {p, v};
+      }
+    }
+    for (const auto& [node, expected] : row.satisfy) {
+      const auto [p, v] = where[node];
+      EXPECT_EQ(assignments[p].satisfy(v), expected) << "satisfy node " << node;
+    }
+    Profile profile(instance.nodes.size(), 0);
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      const Profile part_profile = profile_of(assignments[p], parts[p], instance.nodes.size());
+      expect_exact_set(assignments[p], parts[p], instance, part_profile);
+      for (std::size_t v = 0; v < profile.size(); ++v) {
+        profile[v] += part_profile[v];
+      }
+    }
+    for (NodeId node = 0; node < instance.nodes.size(); ++node) {
+      const auto [p, v] = where[node];
+      const auto held = row.held.find(node);
+      EXPECT_EQ(assignments[p].in_set(v), held != row.held.end()) << "node " << node;
+      EXPECT_EQ(profile[node], held != row.held.end() ? held->second : 0) << "node " << node;
+    }
+    // What the row expects holds under the reference's rules.
+    const Model model = reference::read_model(document, row.record);
+    EXPECT_EQ(valid_profiles(model, row.share).count(profile), 1u);
   }
 }
 
