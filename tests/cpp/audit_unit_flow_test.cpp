@@ -721,5 +721,195 @@ TEST(AuditUnitAssignment, SatisfiesInTheOrderItDocuments) {
   }
 }
 
+// ------------------------------------------------------ the set search
+
+// Per node, the priority tier of its requirement (0 the highest), as the
+// solver numbers them, and how many tiers there are.
+std::pair<std::vector<std::size_t>, std::size_t> tiers_of_nodes(
+    const audit::AuditInstance& instance) {
+  std::set<std::uint16_t, std::greater<>> priorities;
+  for (std::size_t r = 0; r < instance.requirement_root.size(); ++r) {
+    if (instance.requirement_root[r] != audit::kNoNode) {
+      priorities.insert(instance.requirement_priority[r]);
+    }
+  }
+  std::vector<std::size_t> tier;
+  for (const audit::SelectNode& node : instance.nodes) {
+    const std::uint16_t priority = instance.requirement_priority[node.requirement];
+    tier.push_back(
+        static_cast<std::size_t>(std::distance(priorities.begin(), priorities.find(priority))));
+  }
+  return {tier, priorities.size()};
+}
+
+// What the set search finds on every part of an instance, made an
+// evaluation as the solver makes it: the full flow with the set decided
+// satisfied and every other node unsatisfied.
+struct SearchedSets {
+  std::vector<bool> satisfied;      // per node: in a set found
+  std::vector<std::size_t> tiers;   // per tier: roots in a set found
+  std::vector<std::size_t> greedy;  // per tier: roots the decision order alone satisfies
+  std::vector<ItemSet> own;         // per node: the full flows' own units
+  bool every_flow_found = true;
+};
+
+SearchedSets search_every_part(const audit::AuditInstance& instance, bool share) {
+  const auto [tier_of, tier_count] = tiers_of_nodes(instance);
+  SearchedSets found{
+      std::vector<bool>(instance.nodes.size(), false), std::vector<std::size_t>(tier_count, 0),
+      std::vector<std::size_t>(tier_count, 0), std::vector<ItemSet>(instance.nodes.size(), 0)};
+  for (const PreparedPart& part : prepare_parts(instance, share)) {
+    const audit::PartShape& shape = part.shape;
+    std::vector<std::size_t> tier_of_node;
+    for (const NodeId node : shape.nodes) {
+      tier_of_node.push_back(tier_of[node]);
+    }
+    {
+      audit::UnitAssignment greedy = assignment_for(instance, part, share);
+      for (const LocalIndex root : roots_of(shape)) {
+        found.greedy[tier_of_node[root]] += greedy.satisfy(root) ? 1 : 0;
+      }
+    }
+    audit::UnitAssignment assignment = assignment_for(instance, part, share);
+    const std::vector<bool> satisfied =
+        audit::search_satisfied_set(assignment, shape, tier_of_node, tier_count, UINT64_MAX);
+    std::vector<audit::Decision> decisions;
+    for (LocalIndex v = 0; v < shape.nodes.size(); ++v) {
+      decisions.push_back(satisfied[v] ? audit::Decision::Satisfied : audit::Decision::Unsatisfied);
+      found.satisfied[shape.nodes[v]] = satisfied[v];
+      if (satisfied[v] && shape.parent[v] == audit::kNoLocal) {
+        ++found.tiers[tier_of_node[v]];
+      }
+    }
+    FlowNetwork network;
+    std::uint64_t work = 0;
+    const auto flow = audit::solve_part_flow(instance, shape, part.bounds, decisions, part.choice,
+                                             part.usable, share, network, work);
+    if (!flow) {
+      found.every_flow_found = false;
+      continue;
+    }
+    for (const auto& [node, item] : flow->units) {
+      found.own[shape.nodes[node]] |= ItemSet{1} << shape.items[item];
+    }
+  }
+  return found;
+}
+
+std::vector<std::size_t> tier_counts(const audit::AuditValue& value) {
+  std::vector<std::size_t> counts;
+  for (const auto& [priority, satisfied] : value.satisfied_by_priority) {
+    counts.push_back(satisfied);
+  }
+  return counts;
+}
+
+TEST(AuditSatisfiedSetSearch, FindsSetsThatHoldAndNeverPassTheOptimum) {
+  int compared = 0;
+  for (std::uint32_t seed = 1; compared < 1000 && !HasFailure(); ++seed) {
+    const GeneratedCase generated = generated_case(seed, seed % 2 == 0);
+    const Model& model = generated.model;
+    if (reference::assignment_count(model, generated.share) > kLargestProfileEnumeration * 8) {
+      continue;
+    }
+    ++compared;
+    SCOPED_TRACE("seed " + std::to_string(seed) + (generated.share ? " shared\n" : " exclusive\n") +
+                 generated.text + record_text(generated.record));
+    const auto best = reference::brute_force_by_item(model, generated.share);
+    ASSERT_TRUE(best.has_value());
+    const SearchedSets found = search_every_part(generated.instance, generated.share);
+    ASSERT_TRUE(found.every_flow_found) << "a set found has no flow";
+    const auto judged = reference::judge(model, found.own, generated.share);
+    ASSERT_TRUE(judged.has_value()) << "the flow of a set found breaks a rule";
+    reference::Tally tallied;
+    reference::tally(model, found.own, tallied);
+    for (std::size_t v = 0; v < model.nodes.size(); ++v) {
+      if (found.satisfied[v]) {
+        EXPECT_TRUE(tallied.satisfied[v]) << "node " << v << " of the set is not satisfied";
+      }
+    }
+    const std::vector<std::size_t> optimum = tier_counts(best->value);
+    EXPECT_LE(found.tiers, optimum);
+    EXPECT_GE(found.tiers, found.greedy) << "worse than the decision order alone";
+  }
+  EXPECT_EQ(compared, 1000);
+}
+
+// One row: requirements the decision order alone leaves unmet, where moving
+// one tree out lets more in; `met` per requirement (false for a LIMIT).
+struct SetSearchCase {
+  std::string name;
+  std::string document;
+  audit::StudentRecord record;
+  std::vector<bool> greedy;
+  std::vector<bool> met;
+};
+
+std::vector<SetSearchCase> set_search_cases() {
+  return {
+      // The first takes the first sequence, holding MATH 1020, the second's
+      // only sequence needs: the first moves to its other sequence.
+      {"two sequences sharing a course",
+       "SELECT 1 FROM [SELECT 2 FROM [MATH 1010, MATH 1020], SELECT 2 FROM [MATH 1030, MATH 1040]]"
+       " : \"a\"; SELECT 1 FROM [SELECT 2 FROM [MATH 1020, MATH 1050]] : \"b\";",
+       make_record({{"MATH 1010"}, {"MATH 1020"}, {"MATH 1030"}, {"MATH 1040"}, {"MATH 1050"}}),
+       {true, false},
+       {true, true}},
+      {"one out, two in",
+       "SELECT 2 FROM [PHIL 1010, PHIL 1020] : \"both\"; SELECT 1 FROM PHIL 1010 : \"one\";"
+       " SELECT 1 FROM PHIL 1020 : \"other\";",
+       make_record({{"PHIL 1010"}, {"PHIL 1020"}}),
+       {true, false, false},
+       {false, true, true}},
+      // The same, but the first at a higher priority: one there outweighs
+      // two below.
+      {"one at a higher priority is kept",
+       "SELECT 2 FROM [PHIL 1010, PHIL 1020] : \"both\" : 2; SELECT 1 FROM PHIL 1010 : \"one\";"
+       " SELECT 1 FROM PHIL 1020 : \"other\";",
+       make_record({{"PHIL 1010"}, {"PHIL 1020"}}),
+       {true, false, false},
+       {true, false, false}},
+      // The first alternative of the first uses the LIMIT's room, which the
+      // second needs; the first has another alternative.
+      {"an alternative that takes a LIMIT's room",
+       "SELECT 1 FROM [SELECT 1 FROM CSCI 4950, SELECT 2 FROM [CSCI 4100, CSCI 4200]] : \"a\";"
+       " SELECT 1 FROM CSCI 4990 : \"b\"; LIMIT 1 FROM [CSCI 4950, CSCI 4990] : \"Research\";",
+       make_record({{"CSCI 4950"}, {"CSCI 4990"}, {"CSCI 4100"}, {"CSCI 4200"}}),
+       {true, false, false},
+       {true, true, false}},
+  };
+}
+
+TEST(AuditSatisfiedSetSearch, OneMoveMendsTheDecisionOrder) {
+  for (const SetSearchCase& row : set_search_cases()) {
+    SCOPED_TRACE(row.name + "\n" + row.document);
+    const QORQueryFile document = parse_document(row.document);
+    const audit::AuditInstance instance = audit::build_instance(document, row.record);
+    const SearchedSets found = search_every_part(instance, false);
+    ASSERT_TRUE(found.every_flow_found);
+    std::vector<bool> met;
+    for (const NodeId root : instance.requirement_root) {
+      met.push_back(root != audit::kNoNode && found.satisfied[root]);
+    }
+    EXPECT_EQ(met, row.met);
+    EXPECT_TRUE(reference::judge(reference::read_model(document, row.record), found.own, false));
+    // The rows' answers are the best there are, and the decision order alone
+    // gives what the row says.
+    const auto best = reference::brute_force(reference::read_model(document, row.record), false);
+    ASSERT_TRUE(best.has_value());
+    EXPECT_EQ(found.tiers, tier_counts(best->value));
+    std::vector<bool> greedy;
+    {
+      const std::deque<PreparedPart> parts = prepare_parts(instance, false);
+      ASSERT_EQ(parts.size(), 1u);
+      audit::UnitAssignment assignment = assignment_for(instance, parts[0], false);
+      for (const NodeId root : instance.requirement_root) {
+        greedy.push_back(root != audit::kNoNode && assignment.satisfy(root));
+      }
+    }
+    EXPECT_EQ(greedy, row.greedy);
+  }
+}
+
 }  // namespace
 }  // namespace zavuro::testing
