@@ -911,5 +911,104 @@ TEST(AuditSatisfiedSetSearch, OneMoveMendsTheDecisionOrder) {
   }
 }
 
+// ------------------------------------------------------ the solver
+
+// "One of these two-course sequences, or a placement", each requirement over
+// a window of a pool of courses its neighbours share (the benchmark's
+// `alternatives`, smaller), drawn from the generator's own output so that
+// every standard library draws the same.
+struct Alternatives {
+  std::string text;
+  audit::StudentRecord record;
+};
+
+Alternatives alternatives(std::uint32_t seed, int requirements) {
+  std::mt19937 random(seed);
+  const auto below = [&](int bound) {
+    return static_cast<int>(random() % static_cast<std::uint32_t>(bound));
+  };
+  static constexpr const char* kDepartments[] = {"MATH", "CSCI", "PHYS", "CHEM"};
+  std::vector<std::string> pool;
+  for (int k = 0; k < 3 * requirements; ++k) {
+    std::string& course = pool.emplace_back(kDepartments[k % 4]);
+    course += " ";
+    course += std::to_string(1000 + 10 * k);
+  }
+  const int courses = static_cast<int>(pool.size());
+  Alternatives drawn;
+  for (int i = 0; i < requirements; ++i) {
+    const int first = std::max(0, 3 * i - 4);
+    const int end = std::min(courses, 3 * i + 8);
+    drawn.text += "SELECT 1 FROM [";
+    const int sequences = 2 + below(2);
+    for (int k = 0; k < sequences; ++k) {
+      const int a = first + below(end - first);
+      int b = a;
+      while (b == a) {
+        b = first + below(end - first);
+      }
+      drawn.text += k > 0 ? ", SELECT 2 FROM [" : "SELECT 2 FROM [";
+      drawn.text += pool[static_cast<std::size_t>(a)];
+      drawn.text += ", ";
+      drawn.text += pool[static_cast<std::size_t>(b)];
+      drawn.text += "]";
+    }
+    if (below(2) == 0) {
+      drawn.text += ", PLACEMENT(\"P";
+      drawn.text += std::to_string(below(requirements / 4 + 1));
+      drawn.text += "\")";
+    }
+    drawn.text += "] : \"r";
+    drawn.text += std::to_string(i);
+    drawn.text += "\";\n";
+  }
+  std::vector<CourseEntry> taken;
+  for (const std::string& course : pool) {
+    if (below(100) < 60) {
+      taken.push_back({course});
+    }
+  }
+  std::vector<std::string> placements;
+  for (int k = 0; k < std::max(1, requirements / 10); ++k) {
+    placements.push_back("P" + std::to_string(below(requirements / 4 + 1)));
+  }
+  drawn.record = make_record(taken, placements);
+  return drawn;
+}
+
+// On each of these, far short of the budget its proof takes, the branch and
+// bound alone stops with fewer requirements met than can be: the set search
+// finds the optimum.
+TEST(AuditSolverWithSetSearch, ReachesTheOptimumOnASmallBudget) {
+  struct Row {
+    int requirements;
+    std::uint32_t seed;
+    std::uint64_t budget;
+  };
+  for (const Row& row : std::vector<Row>{{6, 7, 640},
+                                         {6, 11, 640},
+                                         {6, 16, 640},
+                                         {6, 18, 640},
+                                         {6, 19, 640},
+                                         {8, 2, 640},
+                                         {8, 15, 320}}) {
+    const Alternatives drawn = alternatives(row.seed, row.requirements);
+    SCOPED_TRACE("seed " + std::to_string(row.seed) + ", budget " + std::to_string(row.budget) +
+                 "\n" + drawn.text + record_text(drawn.record));
+    const QORQueryFile document = parse_document(drawn.text);
+    const audit::AuditResult result =
+        audit::run_audit(document, drawn.record, {.step_budget = row.budget});
+    EXPECT_FALSE(result.optimal);
+    EXPECT_EQ(audit::evaluate(result.instance, result.evaluation, false), result.value);
+    const Model model = reference::read_model(document, drawn.record);
+    ASSERT_LE(reference::assignment_count(model, false), std::size_t{1} << 17);
+    EXPECT_EQ(reference::judge(model, reference::own_sets(result.evaluation.own_units), false),
+              result.value);
+    const auto best = reference::brute_force_by_item(model, false);
+    ASSERT_TRUE(best.has_value());
+    EXPECT_EQ(tier_counts(result.value), tier_counts(best->value));
+  }
+}
+
 }  // namespace
 }  // namespace zavuro::testing
