@@ -753,7 +753,8 @@ struct SearchedSets {
   bool every_flow_found = true;
 };
 
-SearchedSets search_every_part(const audit::AuditInstance& instance, bool share) {
+SearchedSets search_every_part(const audit::AuditInstance& instance, bool share,
+                               std::uint64_t work_limit = UINT64_MAX) {
   const auto [tier_of, tier_count] = tiers_of_nodes(instance);
   SearchedSets found{
       std::vector<bool>(instance.nodes.size(), false), std::vector<std::size_t>(tier_count, 0),
@@ -772,7 +773,7 @@ SearchedSets search_every_part(const audit::AuditInstance& instance, bool share)
     }
     audit::UnitAssignment assignment = assignment_for(instance, part, share);
     const std::vector<bool> satisfied =
-        audit::search_satisfied_set(assignment, shape, tier_of_node, tier_count, UINT64_MAX);
+        audit::search_satisfied_set(assignment, shape, tier_of_node, tier_count, work_limit);
     std::vector<audit::Decision> decisions;
     for (LocalIndex v = 0; v < shape.nodes.size(); ++v) {
       decisions.push_back(satisfied[v] ? audit::Decision::Satisfied : audit::Decision::Unsatisfied);
@@ -817,20 +818,25 @@ TEST(AuditSatisfiedSetSearch, FindsSetsThatHoldAndNeverPassTheOptimum) {
                  generated.text + record_text(generated.record));
     const auto best = reference::brute_force_by_item(model, generated.share);
     ASSERT_TRUE(best.has_value());
-    const SearchedSets found = search_every_part(generated.instance, generated.share);
-    ASSERT_TRUE(found.every_flow_found) << "a set found has no flow";
-    const auto judged = reference::judge(model, found.own, generated.share);
-    ASSERT_TRUE(judged.has_value()) << "the flow of a set found breaks a rule";
-    reference::Tally tallied;
-    reference::tally(model, found.own, tallied);
-    for (std::size_t v = 0; v < model.nodes.size(); ++v) {
-      if (found.satisfied[v]) {
-        EXPECT_TRUE(tallied.satisfied[v]) << "node " << v << " of the set is not satisfied";
+    // Stopped early too, as the solver's share of the budget stops it.
+    for (const std::uint64_t work_limit : {std::uint64_t{0}, std::uint64_t{64}, UINT64_MAX}) {
+      SCOPED_TRACE("work limit " + std::to_string(work_limit));
+      const SearchedSets found = search_every_part(generated.instance, generated.share, work_limit);
+      ASSERT_TRUE(found.every_flow_found) << "a set found has no flow";
+      const auto judged = reference::judge(model, found.own, generated.share);
+      ASSERT_TRUE(judged.has_value()) << "the flow of a set found breaks a rule";
+      reference::Tally tallied;
+      reference::tally(model, found.own, tallied);
+      for (std::size_t v = 0; v < model.nodes.size(); ++v) {
+        if (found.satisfied[v]) {
+          EXPECT_TRUE(tallied.satisfied[v]) << "node " << v << " of the set is not satisfied";
+        }
+      }
+      EXPECT_LE(found.tiers, tier_counts(best->value));
+      if (work_limit == UINT64_MAX) {
+        EXPECT_GE(found.tiers, found.greedy) << "worse than the decision order alone";
       }
     }
-    const std::vector<std::size_t> optimum = tier_counts(best->value);
-    EXPECT_LE(found.tiers, optimum);
-    EXPECT_GE(found.tiers, found.greedy) << "worse than the decision order alone";
   }
   EXPECT_EQ(compared, 1000);
 }
