@@ -503,7 +503,7 @@ TEST(AuditUnitAssignment, FollowsItsGreedyOrderAndHoldsOnlyValidSets) {
             }
           }
         }
-        EXPECT_NO_THROW(assignment.restore(held));
+        EXPECT_TRUE(assignment.restore(held));
         greedy.held = greedy_before;
         EXPECT_EQ(check("restore"), before);
         ++seen["restored"];
@@ -773,7 +773,8 @@ SearchedSets search_every_part(const audit::AuditInstance& instance, bool share,
     }
     audit::UnitAssignment assignment = assignment_for(instance, part, share);
     const std::vector<bool> satisfied =
-        audit::search_satisfied_set(assignment, shape, tier_of_node, tier_count, work_limit);
+        audit::search_satisfied_set(assignment, shape, tier_of_node, tier_count, work_limit)
+            .satisfied;
     std::vector<audit::Decision> decisions;
     for (LocalIndex v = 0; v < shape.nodes.size(); ++v) {
       decisions.push_back(satisfied[v] ? audit::Decision::Satisfied : audit::Decision::Unsatisfied);
