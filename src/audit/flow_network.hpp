@@ -35,13 +35,15 @@ class FlowNetwork {
   // flow is no longer reported.
   void freeze(ArcId arc) { close_pair(2 * arc); }
 
-  // A network without lower bounds may also be changed a unit at a time,
-  // each change keeping the flow a maximum one under the new bounds:
+  // A network without lower bounds may also be changed a unit at a time:
   // `add_unit` raises the arc's upper bound by one and sends one more unit
   // through it, from `source` along the shortest path of the residual network
   // to its tail, or changes nothing and returns false when there is none;
   // `remove_unit` takes one unit off the arc and off a path of flow from
-  // `source` to its tail, and lowers the arc's upper bound by one.
+  // `source` to its tail, and lowers the arc's upper bound by one. While every
+  // arc into the sink is full, as where each holds a demand, the flow stays a
+  // maximum one under the new bounds, so `add_unit` fails only when no flow
+  // meets the raised demand.
   bool add_unit(ArcId arc, Vertex source);
   // Sends one more unit through an arc with room, as `add_unit` does, its
   // bound unchanged.

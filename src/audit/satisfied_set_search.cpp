@@ -76,7 +76,7 @@ class SetSearch {
     if (best_value_.empty() || value_ > best_value_) {
       keep_best();
     }
-    const std::size_t patience = std::max<std::size_t>(64, 4 * roots_.size());
+    const std::size_t patience = std::max<std::size_t>(16, 4 * roots_.size());
     std::size_t without_gain = 0;
     while (!spent() && without_gain < patience && !all_in()) {
       assignment_.count_work(value_.size());
