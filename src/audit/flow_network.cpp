@@ -6,7 +6,6 @@
 
 namespace zavuro::audit {
 
-
 void FlowNetwork::clear() {
   arcs_.clear();
   lower_.clear();

@@ -104,9 +104,9 @@ class FlowNetwork {
   std::vector<bool> costly_;  // per added arc
   std::int64_t costly_count_ = 0;
   struct Change {
-    ArcId residual_arc;     // its pair is residual_arc ^ 1
-    std::int64_t on_arc;    // added to its residual
-    std::int64_t on_pair;   // added to its pair's
+    ArcId residual_arc;    // its pair is residual_arc ^ 1
+    std::int64_t on_arc;   // added to its residual
+    std::int64_t on_pair;  // added to its pair's
   };
   std::vector<Change> journal_;
   void change(ArcId residual_arc, std::int64_t on_arc, std::int64_t on_pair);

@@ -27,9 +27,8 @@ struct NodeUnits {
 }  // namespace
 
 ItemSide add_item_side(const PartShape& shape, const PartBounds& bounds, const ItemChoice& choice,
-                       const UsableItems& usable, bool share,
-                       const std::vector<bool>& with_vertex, FlowNetwork::Vertex source,
-                       FlowNetwork& network) {
+                       const UsableItems& usable, bool share, const std::vector<bool>& with_vertex,
+                       FlowNetwork::Vertex source, FlowNetwork& network) {
   const std::size_t n = shape.nodes.size();
   ItemSide side;
   // LIMIT capacities, outer before inner.

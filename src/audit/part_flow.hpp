@@ -72,9 +72,8 @@ struct ItemSide {
   std::vector<FlowNetwork::ArcId> item_arcs;
 };
 ItemSide add_item_side(const PartShape& shape, const PartBounds& bounds, const ItemChoice& choice,
-                       const UsableItems& usable, bool share,
-                       const std::vector<bool>& with_vertex, FlowNetwork::Vertex source,
-                       FlowNetwork& network);
+                       const UsableItems& usable, bool share, const std::vector<bool>& with_vertex,
+                       FlowNetwork::Vertex source, FlowNetwork& network);
 
 // `decisions`: per node of the part. Nullopt when the decisions cannot hold
 // together. `network` is storage reused from one computation to the next;

@@ -321,8 +321,8 @@ class SetSearch {
 }  // namespace
 
 SatisfiedSet search_satisfied_set(UnitAssignment& assignment, const PartShape& shape,
-                                       const std::vector<std::size_t>& tier_of_node,
-                                       std::size_t tier_count, std::uint64_t work_limit) {
+                                  const std::vector<std::size_t>& tier_of_node,
+                                  std::size_t tier_count, std::uint64_t work_limit) {
   return SetSearch(assignment, shape, tier_of_node, tier_count, work_limit).run();
 }
 

@@ -28,7 +28,7 @@ struct SatisfiedSet {
 // requirement of the part has. Stops once `assignment.work()` reaches `work_limit`. Returns the
 // best set found.
 SatisfiedSet search_satisfied_set(UnitAssignment& assignment, const PartShape& shape,
-                                       const std::vector<std::size_t>& tier_of_node,
-                                       std::size_t tier_count, std::uint64_t work_limit);
+                                  const std::vector<std::size_t>& tier_of_node,
+                                  std::size_t tier_count, std::uint64_t work_limit);
 
 }  // namespace zavuro::audit

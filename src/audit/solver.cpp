@@ -1,6 +1,6 @@
-#include <cstdlib>
 #include <algorithm>
 #include <compare>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -585,7 +585,8 @@ class PartSearch {
   std::vector<std::size_t> group_lowers_;  // per root's position: its groups' lowers summed
   std::optional<PartOutcome> best_;
   bool searched_sets_ = false;
-  std::vector<std::size_t> atom_order_;  // atoms in the order choices grow them  // the satisfied set search has run on this part
+  std::vector<std::size_t> atom_order_;  // atoms in the order choices grow them  // the satisfied
+                                         // set search has run on this part
 };
 
 }  // namespace
@@ -615,7 +616,9 @@ AuditResult run_audit(const QORQueryFile& document, const StudentRecord& record,
   Evaluation& evaluation = result.evaluation;
   evaluation.own_units.assign(instance.nodes.size(), {});
   const std::vector<bool> binding = binding_limits(instance);
-  AuditOptions options2 = options; if (const char* b = std::getenv("BUDGET")) options2.step_budget = std::strtoull(b, nullptr, 10);
+  AuditOptions options2 = options;
+  if (const char* b = std::getenv("BUDGET"))
+    options2.step_budget = std::strtoull(b, nullptr, 10);
   const std::uint64_t work_budget = options2.step_budget > UINT64_MAX / kWorkPerStep
                                         ? UINT64_MAX
                                         : options2.step_budget * kWorkPerStep;

@@ -239,7 +239,8 @@ void UnitAssignment::count_use(FlowNetwork::ArcId arc, std::int64_t flow) {
       return;
     }
   }
-  used_[static_cast<std::size_t>(a)] = static_cast<std::uint32_t>(used_[static_cast<std::size_t>(a)] + change);
+  used_[static_cast<std::size_t>(a)] =
+      static_cast<std::uint32_t>(used_[static_cast<std::size_t>(a)] + change);
   touched_atoms_.push_back(static_cast<std::size_t>(a));
   for (const std::size_t c : atom.bounds) {
     held_[c] = static_cast<std::size_t>(static_cast<std::int64_t>(held_[c]) + change);
@@ -266,9 +267,8 @@ ItemChoice UnitAssignment::used_choice() {
 
 void UnitAssignment::hold(std::size_t a) {
   const ChoiceAtom& atom = bounds_.atoms[a];
-  const bool full = std::any_of(atom.bounds.begin(), atom.bounds.end(), [&](std::size_t c) {
-    return held_[c] >= bounds_.chosen[c].cap;
-  });
+  const bool full = std::any_of(atom.bounds.begin(), atom.bounds.end(),
+                                [&](std::size_t c) { return held_[c] >= bounds_.chosen[c].cap; });
   extra_work_ += atom.bounds.size();
   if (atom.gate) {
     const std::int64_t open = used_[a] > 0 || !full ? 1 : 0;

@@ -109,10 +109,10 @@ class UnitAssignment {
   std::vector<UnitArc> unit_arcs_;
   std::vector<FlowNetwork::ArcId> atom_arcs_;
   std::vector<FlowNetwork::ArcId> item_arcs_;
-  std::vector<FlowNetwork::ArcId> sink_arc_;           // per node
-  std::vector<std::uint16_t> lower_;                   // per node
-  std::vector<std::vector<LocalIndex>> groups_;        // per node, in order
-  std::vector<std::size_t> subtree_end_;               // per node: its subtree's end in decision order
+  std::vector<FlowNetwork::ArcId> sink_arc_;     // per node
+  std::vector<std::uint16_t> lower_;             // per node
+  std::vector<std::vector<LocalIndex>> groups_;  // per node, in order
+  std::vector<std::size_t> subtree_end_;         // per node: its subtree's end in decision order
   std::vector<std::vector<std::uint32_t>> node_arcs_;  // per node: its unit arcs
   std::vector<bool> in_set_;
   std::vector<std::uint32_t> own_;
@@ -131,16 +131,17 @@ class UnitAssignment {
   bool keeps_bounds_ = false;  // the network was built without a choice, and some bound is chosen
   bool holding_ = true;        // full bounds are held
   bool hold_all_ = true;       // every atom's capacity is to be set again
-  std::vector<std::int32_t> arc_atom_;     // per added arc: the atom it is the capacity or a gate item of
-  std::vector<std::uint32_t> used_;        // per atom: items used
-  std::vector<std::size_t> held_;          // per chosen bound: items used
-  std::vector<std::uint32_t> item_units_;  // per item: units on its vertices, for gates
-  std::size_t synced_ = 0;                 // the network's changes counted so far
-  std::vector<std::size_t> touched_;       // bounds whose use changed since they were held
+  std::vector<std::int32_t>
+      arc_atom_;                     // per added arc: the atom it is the capacity or a gate item of
+  std::vector<std::uint32_t> used_;  // per atom: items used
+  std::vector<std::size_t> held_;    // per chosen bound: items used
+  std::vector<std::uint32_t> item_units_;   // per item: units on its vertices, for gates
+  std::size_t synced_ = 0;                  // the network's changes counted so far
+  std::vector<std::size_t> touched_;        // bounds whose use changed since they were held
   std::vector<std::size_t> touched_atoms_;  // atoms whose use changed since they were held
-  std::vector<bool> full_;                 // per chosen bound: full when last held
-  std::vector<std::size_t> opened_;        // atoms of full bounds opened since they were held
-  std::vector<std::uint32_t> atom_round_;  // per atom: the last round of holding that set it
+  std::vector<bool> full_;                  // per chosen bound: full when last held
+  std::vector<std::size_t> opened_;         // atoms of full bounds opened since they were held
+  std::vector<std::uint32_t> atom_round_;   // per atom: the last round of holding that set it
   std::uint32_t hold_round_ = 0;
 };
 
