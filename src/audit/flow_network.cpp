@@ -196,21 +196,7 @@ FlowNetwork::ArcId FlowNetwork::cancel_unit(ArcId arc, Vertex source, Vertex sin
       throw InternalFault("flow network: flow out of a vertex that none leaves");
     }
   }
-  for (Vertex at = arcs_[forward + 1].to; at != source;) {
-    bool stepped = false;
-    for (const ArcId e : outgoing_[at]) {
-      ++work_;
-      if ((e & 1) != 0 && arcs_[e].residual > 0) {
-        change(e, -1, 1);
-        at = arcs_[e].to;
-        stepped = true;
-        break;
-      }
-    }
-    if (!stepped) {
-      throw InternalFault("flow network: flow into a vertex that none enters");
-    }
-  }
+  take_back_to(arcs_[forward + 1].to, source);
   return last;
 }
 
@@ -220,9 +206,13 @@ void FlowNetwork::remove_unit(ArcId arc, Vertex source) {
     throw InternalFault("flow network: a unit taken off an arc without flow");
   }
   change(forward, 0, -1);
+  take_back_to(arcs_[forward + 1].to, source);
+}
+
+void FlowNetwork::take_back_to(Vertex from, Vertex source) {
   // Back along arcs with flow: in w's list, a reverse arc (odd) with
   // residual is an arc into w carrying flow.
-  for (Vertex at = arcs_[forward + 1].to; at != source;) {
+  for (Vertex at = from; at != source;) {
     bool stepped = false;
     for (const ArcId e : outgoing_[at]) {
       ++work_;

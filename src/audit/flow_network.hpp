@@ -100,6 +100,8 @@ class FlowNetwork {
   // Finds the shortest path of the residual network from `source` to `tail`
   // and sends a unit along it.
   bool push_to(Vertex tail, Vertex source);
+  // Takes one unit off a path of flow from `source` to `from`.
+  void take_back_to(Vertex from, Vertex source);
   bool push_to(Vertex tail, Vertex source, bool avoid_costly);
   std::vector<bool> costly_;  // per added arc
   std::int64_t costly_count_ = 0;
