@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <compare>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -105,7 +104,7 @@ class PartSearch {
       // set makes the first choice, and the atoms it uses the most come first.
       atom_order_ = order;
       searched_sets_ = true;
-      first = search_sets((work_budget_ - std::min(work_, work_budget_)) / 4 * 3);
+      first = search_sets(set_search_share());
       zavuro::stable_sort(order.begin(), order.end(),
                           [&](std::size_t a, std::size_t b) { return first[a] > first[b]; });
       atom_order_ = order;
@@ -134,7 +133,7 @@ class PartSearch {
         [&](const ItemChoice& choice) {
           if (!searched_sets_ && work_ - enumeration_start > work_budget_ / kEarlyPassShare) {
             searched_sets_ = true;
-            search_sets((work_budget_ - std::min(work_, work_budget_)) / 4 * 3);
+            search_sets(set_search_share());
           }
           if (!can_do_better()) {
             return false;
@@ -171,6 +170,10 @@ class PartSearch {
 
  private:
   bool out_of_budget() const { return work_ >= std::min(work_budget_, pass_limit_); }
+  // Half of what is left of the budget.
+  std::uint64_t set_search_share() const {
+    return (work_budget_ - std::min(work_, work_budget_)) / 2;
+  }
   // A node's decision while the search has not reached it.
   Decision resting(std::size_t position) const {
     return possible_[position] ? Decision::Open : Decision::Unsatisfied;
@@ -403,7 +406,7 @@ class PartSearch {
       if (!finished && !searched_sets_ && work_ < work_budget_) {
         rest();
         searched_sets_ = true;
-        search_sets(share(2) - work_);
+        search_sets(set_search_share());
         pass_limit_ = share(2 * tier_count_);
         finished = search_from(top, choice);
       }
@@ -616,12 +619,9 @@ AuditResult run_audit(const QORQueryFile& document, const StudentRecord& record,
   Evaluation& evaluation = result.evaluation;
   evaluation.own_units.assign(instance.nodes.size(), {});
   const std::vector<bool> binding = binding_limits(instance);
-  AuditOptions options2 = options;
-  if (const char* b = std::getenv("BUDGET"))
-    options2.step_budget = std::strtoull(b, nullptr, 10);
-  const std::uint64_t work_budget = options2.step_budget > UINT64_MAX / kWorkPerStep
+  const std::uint64_t work_budget = options.step_budget > UINT64_MAX / kWorkPerStep
                                         ? UINT64_MAX
-                                        : options2.step_budget * kWorkPerStep;
+                                        : options.step_budget * kWorkPerStep;
   std::uint64_t work = 0;
   bool finished = true;
   for (const AuditPart& part : split_into_parts(instance, options.share, binding)) {
