@@ -16,9 +16,7 @@ UnitAssignment::UnitAssignment(const AuditInstance& instance, const PartShape& s
   const FlowNetwork::Vertex sink = sink_;
   ItemSide side = add_item_side(shape, bounds, choice, usable, share, std::vector<bool>(n, true),
                                 source_, network_);
-  unit_arcs_ = std::move(side.unit_arcs);
-  atom_arcs_ = std::move(side.atom_arcs);
-  item_arcs_ = std::move(side.item_arcs);
+  unit_arcs_ = side.unit_arcs;
   node_arcs_.resize(n);
   for (std::uint32_t k = 0; k < unit_arcs_.size(); ++k) {
     node_arcs_[unit_arcs_[k].node].push_back(k);
@@ -42,33 +40,10 @@ UnitAssignment::UnitAssignment(const AuditInstance& instance, const PartShape& s
   in_set_.assign(n, false);
   own_.assign(n, 0);
   satisfied_groups_.assign(n, 0);
-  keeps_bounds_ = !bounds.chosen.empty() && choice == unbounded_choice(bounds);
-  arc_atom_.assign(network_.arc_count(), -1);
-  for (std::size_t a = 0; a < bounds.atoms.size(); ++a) {
-    const ChoiceAtom& atom = bounds.atoms[a];
-    if (atom.gate) {
-      const auto [first, last] = copies(atom.items.front());
-      for (std::size_t k = first; k < last; ++k) {
-        if (item_arcs_[k] != SIZE_MAX) {
-          arc_atom_[item_arcs_[k]] = static_cast<std::int32_t>(a);
-        }
-      }
-    } else if (atom_arcs_[a] != SIZE_MAX) {
-      arc_atom_[atom_arcs_[a]] = static_cast<std::int32_t>(a);
-    }
-  }
-  used_.assign(bounds.atoms.size(), 0);
-  held_.assign(bounds.chosen.size(), 0);
-  item_units_.assign(shape.items.size(), 0);
-  atom_round_.assign(bounds.atoms.size(), 0);
-  full_.assign(bounds.chosen.size(), false);
-  bound_atoms_.resize(bounds.chosen.size());
-  for (std::size_t a = 0; a < bounds.atoms.size(); ++a) {
-    for (const std::size_t c : bounds.atoms[a].bounds) {
-      bound_atoms_[c].push_back(a);
-    }
-  }
-  hold_full_bounds();
+  keeping_.emplace(shape, bounds, share,
+                   !bounds.chosen.empty() && choice == unbounded_choice(bounds), side, network_,
+                   source_, sink_);
+  keeping_->hold_full();
   commit();
   extra_work_ += network_.arc_count() + n;
 }
@@ -78,23 +53,7 @@ void UnitAssignment::note(LocalIndex node) {
 }
 
 void UnitAssignment::rollback(Checkpoint checkpoint) {
-  // What the bookkeeping of used items took from the changes undone goes
-  // back first.
-  for (; keeps_bounds_ && synced_ > checkpoint.network; --synced_) {
-    const auto [arc, flow] = network_.flow_change(synced_ - 1);
-    count_use(arc, -flow);
-  }
-  network_.undo_to(checkpoint.network);
-  // The capacities are back as they were held then, and so is what they
-  // were held for.
-  if (holding_ && !hold_all_) {
-    for (const std::size_t c : touched_) {
-      full_[c] = held_[c] >= bounds_.chosen[c].cap;
-    }
-    touched_.clear();
-    touched_atoms_.clear();
-    opened_.clear();
-  }
+  keeping_->undo_to(checkpoint.network);
   while (journal_.size() > checkpoint.state) {
     const NodeState& state = journal_.back();
     in_set_[state.node] = state.in_set;
@@ -106,9 +65,7 @@ void UnitAssignment::rollback(Checkpoint checkpoint) {
 }
 
 void UnitAssignment::commit() {
-  sync();
-  synced_ = 0;
-  network_.forget_journal();
+  keeping_->commit();
   journal_.clear();
 }
 
@@ -118,7 +75,7 @@ bool UnitAssignment::take(LocalIndex node) {
   }
   note(node);
   ++own_[node];
-  hold_full_bounds();
+  keeping_->hold_full();
   return true;
 }
 
@@ -126,7 +83,7 @@ void UnitAssignment::give(LocalIndex node) {
   network_.remove_unit(sink_arc_[node], source_);
   note(node);
   --own_[node];
-  hold_full_bounds();
+  keeping_->hold_full();
 }
 
 std::int64_t UnitAssignment::still_needed(LocalIndex node) const {
@@ -216,258 +173,25 @@ bool UnitAssignment::restore(const Held& held) {
   return true;
 }
 
-std::pair<std::size_t, std::size_t> UnitAssignment::copies(LocalIndex item) const {
-  return share_ ? std::pair(shape_.item_tree_begin[item], shape_.item_tree_begin[item + 1])
-                : std::pair<std::size_t, std::size_t>(item, item + 1);
-}
-
-void UnitAssignment::count_use(FlowNetwork::ArcId arc, std::int64_t flow) {
-  const std::int32_t a = arc < arc_atom_.size() ? arc_atom_[arc] : -1;
-  ++extra_work_;
-  if (a < 0 || flow == 0) {
-    return;
-  }
-  const ChoiceAtom& atom = bounds_.atoms[static_cast<std::size_t>(a)];
-  std::int64_t change = flow;
-  if (atom.gate) {
-    // A gate's item counts once, however many trees use it.
-    std::uint32_t& units = item_units_[atom.items.front()];
-    const bool before = units > 0;
-    units = static_cast<std::uint32_t>(units + flow);
-    change = (units > 0 ? 1 : 0) - (before ? 1 : 0);
-    if (change == 0) {
-      return;
-    }
-  }
-  used_[static_cast<std::size_t>(a)] =
-      static_cast<std::uint32_t>(used_[static_cast<std::size_t>(a)] + change);
-  touched_atoms_.push_back(static_cast<std::size_t>(a));
-  for (const std::size_t c : atom.bounds) {
-    held_[c] = static_cast<std::size_t>(static_cast<std::int64_t>(held_[c]) + change);
-    touched_.push_back(c);
-  }
-  extra_work_ += atom.bounds.size();
-}
-
-void UnitAssignment::sync() {
-  if (!keeps_bounds_) {
-    return;
-  }
-  for (const std::size_t end = network_.journal_mark(); synced_ < end; ++synced_) {
-    const auto [arc, flow] = network_.flow_change(synced_);
-    count_use(arc, flow);
-  }
-}
-
-ItemChoice UnitAssignment::used_choice() {
-  sync();
-  extra_work_ += used_.size();
-  return used_;
-}
-
-void UnitAssignment::hold(std::size_t a) {
-  const ChoiceAtom& atom = bounds_.atoms[a];
-  const bool full = std::any_of(atom.bounds.begin(), atom.bounds.end(),
-                                [&](std::size_t c) { return held_[c] >= bounds_.chosen[c].cap; });
-  extra_work_ += atom.bounds.size();
-  if (atom.gate) {
-    const std::int64_t open = used_[a] > 0 || !full ? 1 : 0;
-    const auto [first, last] = copies(atom.items.front());
-    for (std::size_t k = first; k < last; ++k) {
-      if (item_arcs_[k] != SIZE_MAX) {
-        if (network_.upper(item_arcs_[k]) != open) {
-          network_.set_upper(item_arcs_[k], open);
-        }
-        // An item no tree uses yet takes room in its bounds: paths use the
-        // items already in use where they can.
-        network_.set_costly(item_arcs_[k], used_[a] == 0);
-      }
-    }
-    extra_work_ += last - first;
-  } else if (atom_arcs_[a] != SIZE_MAX) {
-    const std::int64_t room = full ? used_[a] : static_cast<std::int64_t>(atom.items.size());
-    if (network_.upper(atom_arcs_[a]) != room) {
-      network_.set_upper(atom_arcs_[a], room);
-    }
-  }
-}
-
-void UnitAssignment::hold_full_bounds() {
-  if (!keeps_bounds_) {
-    return;
-  }
-  sync();
-  if (!holding_) {
-    return;
-  }
-  if (hold_all_) {
-    hold_all_ = false;
-    touched_.clear();
-    touched_atoms_.clear();
-    for (std::size_t c = 0; c < held_.size(); ++c) {
-      full_[c] = held_[c] >= bounds_.chosen[c].cap;
-    }
-    for (std::size_t a = 0; a < bounds_.atoms.size(); ++a) {
-      hold(a);
-    }
-    return;
-  }
-  // Every atom of a bound that became full or stopped being, and the atoms
-  // whose own use changed; the others keep their capacity.
-  if (++hold_round_ == 0) {
-    std::fill(atom_round_.begin(), atom_round_.end(), 0);
-    hold_round_ = 1;
-  }
-  const auto hold_once = [&](std::size_t a) {
-    if (atom_round_[a] != hold_round_) {
-      atom_round_[a] = hold_round_;
-      hold(a);
-    }
-  };
-  for (const std::size_t c : touched_) {
-    const bool full = held_[c] >= bounds_.chosen[c].cap;
-    ++extra_work_;
-    if (full != full_[c]) {
-      full_[c] = full;
-      for (const std::size_t a : bound_atoms_[c]) {
-        hold_once(a);
-      }
-    }
-  }
-  for (const std::size_t a : touched_atoms_) {
-    hold_once(a);
-  }
-  for (const std::size_t a : opened_) {
-    hold_once(a);
-  }
-  touched_.clear();
-  touched_atoms_.clear();
-  opened_.clear();
-}
-
-void UnitAssignment::open_bounds() {
-  // Only the atoms of full bounds are held back.
-  holding_ = false;
-  if (++hold_round_ == 0) {
-    std::fill(atom_round_.begin(), atom_round_.end(), 0);
-    hold_round_ = 1;
-  }
-  for (std::size_t c = 0; c < full_.size(); ++c) {
-    if (!full_[c]) {
-      continue;
-    }
-    for (const std::size_t a : bound_atoms_[c]) {
-      if (atom_round_[a] == hold_round_) {
-        continue;
-      }
-      atom_round_[a] = hold_round_;
-      opened_.push_back(a);
-      const ChoiceAtom& atom = bounds_.atoms[a];
-      if (atom.gate) {
-        const auto [first, last] = copies(atom.items.front());
-        for (std::size_t k = first; k < last; ++k) {
-          if (item_arcs_[k] != SIZE_MAX && network_.upper(item_arcs_[k]) != 1) {
-            network_.set_upper(item_arcs_[k], 1);
-          }
-        }
-        extra_work_ += last - first;
-      } else if (atom_arcs_[a] != SIZE_MAX) {
-        network_.set_upper(atom_arcs_[a], static_cast<std::int64_t>(atom.items.size()));
-      }
-    }
-  }
-  extra_work_ += full_.size();
-}
-
 bool UnitAssignment::satisfy_within_bounds(LocalIndex root) {
-  if (!keeps_bounds_) {
+  if (!keeping_->active()) {
     return satisfy(root);
   }
   // First with every bound open, so that units may move between the atoms
   // of a full bound; then, if that breaks one, with the full ones held.
   const Checkpoint before = checkpoint();
-  open_bounds();
+  keeping_->open();
   const bool fits = satisfy(root);
-  holding_ = true;
-  hold_full_bounds();
-  if (fits && (within_chosen_bounds() || bring_within_bounds())) {
+  keeping_->resume_holding();
+  if (fits && (keeping_->within() || keeping_->bring_within())) {
     return true;
   }
   rollback(before);
-  if (satisfy(root) && within_chosen_bounds()) {
+  if (satisfy(root) && keeping_->within()) {
     return true;
   }
   rollback(before);
   return false;
-}
-
-bool UnitAssignment::bring_within_bounds() {
-  // Each round takes a unit off an atom of a bound over its cap (the first
-  // for which this works) and finds its node another item, the full bounds
-  // held: the excess falls by one and no bound goes over, so this ends.
-  while (true) {
-    sync();
-    std::size_t over = 0;
-    while (over < held_.size() && held_[over] <= bounds_.chosen[over].cap) {
-      ++over;
-    }
-    extra_work_ += held_.size();
-    if (over == held_.size()) {
-      return true;
-    }
-    bool moved = false;
-    for (const std::size_t a : bound_atoms_[over]) {
-      if (used_[a] == 0) {
-        continue;
-      }
-      const Checkpoint before = checkpoint();
-      if (move_off(a)) {
-        moved = true;
-        break;
-      }
-      rollback(before);
-    }
-    if (!moved) {
-      return false;
-    }
-  }
-}
-
-bool UnitAssignment::move_off(std::size_t a) {
-  std::vector<FlowNetwork::ArcId> lost;
-  if (bounds_.atoms[a].gate) {
-    // An item no longer used anywhere: every unit of it goes.
-    const auto [first, last] = copies(bounds_.atoms[a].items.front());
-    for (std::size_t k = first; k < last; ++k) {
-      if (item_arcs_[k] != SIZE_MAX && network_.flow(item_arcs_[k]) > 0) {
-        lost.push_back(network_.cancel_unit(item_arcs_[k], source_, sink_));
-      }
-    }
-  } else {
-    lost.push_back(network_.cancel_unit(atom_arcs_[a], source_, sink_));
-  }
-  hold_full_bounds();
-  for (const FlowNetwork::ArcId arc : lost) {
-    if (!network_.push_unit(arc, source_)) {
-      return false;
-    }
-    hold_full_bounds();
-  }
-  return true;
-}
-
-bool UnitAssignment::within_chosen_bounds() {
-  if (!keeps_bounds_) {
-    return true;
-  }
-  sync();
-  extra_work_ += held_.size();
-  for (std::size_t c = 0; c < held_.size(); ++c) {
-    if (held_[c] > bounds_.chosen[c].cap) {
-      return false;
-    }
-  }
-  return true;
 }
 
 void UnitAssignment::add_resources(LocalIndex item, std::vector<std::uint32_t>& into) const {

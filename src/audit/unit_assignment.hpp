@@ -10,9 +10,11 @@
 // flow's, once a set is chosen.
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "audit/chosen_bound_keeping.hpp"
 #include "audit/flow_network.hpp"
 #include "audit/item_bounds.hpp"
 #include "audit/part_flow.hpp"
@@ -24,6 +26,9 @@ class UnitAssignment {
  public:
   UnitAssignment(const AuditInstance& instance, const PartShape& shape, const PartBounds& bounds,
                  const ItemChoice& choice, const UsableItems& usable, bool share);
+  // What keeps its bounds holds on to its network.
+  UnitAssignment(const UnitAssignment&) = delete;
+  UnitAssignment& operator=(const UnitAssignment&) = delete;
 
   // Puts `node` (not in the set; a root, or a group taken on its own) into
   // the set with what it needs: its own units first, as many as there are,
@@ -58,19 +63,18 @@ class UnitAssignment {
   void rollback(Checkpoint checkpoint);
   void commit();
 
-  // Whether the units keep the bounds kept by choosing (the network keeps
-  // the rest; under any choice but the unbounded one, the choice keeps
-  // them), and the choice they make: per atom, how many of its items they
-  // use.
-  bool within_chosen_bounds();
-  ItemChoice used_choice();
+  // The choice the units make: per atom, how many of its items they use.
+  ItemChoice used_choice() { return keeping_->used(); }
+  // Whether they keep the bounds kept by choosing (the network keeps the
+  // rest; under any choice but the unbounded one, the choice keeps them).
+  bool within_chosen_bounds() { return keeping_->within(); }
   // The other trees (their roots, ascending) that could use, or with
   // `holding` do use, one of the items, LIMIT capacities or LIMIT atoms the
   // tree of `root` could use.
   std::vector<LocalIndex> neighbours(LocalIndex root, bool holding) const;
   // Arcs made and looked at, and nodes looked at, so far; `count_work` adds
   // what a caller looked at.
-  std::uint64_t work() const { return network_.work() + extra_work_; }
+  std::uint64_t work() const { return network_.work() + keeping_->work() + extra_work_; }
   void count_work(std::uint64_t work) const { extra_work_ += work; }
 
  private:
@@ -79,25 +83,6 @@ class UnitAssignment {
   std::int64_t still_needed(LocalIndex node) const;
   void add_resources(LocalIndex item, std::vector<std::uint32_t>& into) const;
   void note(LocalIndex node);  // before a change to the node's state
-  // A bound kept by choosing that is full takes no further item: its atoms
-  // keep what they use, its unused gates close; the others are open. As
-  // one unit moves at most one more item into a bound, the units then never
-  // break one.
-  void hold_full_bounds();
-  void hold(std::size_t atom);  // its capacity as its bounds' use says
-  void open_bounds();
-  // The use of atoms and bounds follows the network's changes: `sync`
-  // counts those not yet counted, `count_use` one of them.
-  void sync();
-  void count_use(FlowNetwork::ArcId arc, std::int64_t flow);
-  // Moves units off the items of bounds over their caps; false when some
-  // unit finds no other item (the flow is then left changed).
-  bool bring_within_bounds();
-  // The units of one item of the atom (every unit of a gate's item) moved
-  // to other items; false when one finds none (roll back).
-  bool move_off(std::size_t atom);
-  // An item's vertices: one, or one per tree holding it when shared.
-  std::pair<std::size_t, std::size_t> copies(LocalIndex item) const;
 
   const PartShape& shape_;
   const PartBounds& bounds_;
@@ -105,10 +90,7 @@ class UnitAssignment {
   FlowNetwork network_;
   FlowNetwork::Vertex source_ = 0;
   FlowNetwork::Vertex sink_ = 0;
-  std::vector<std::vector<std::size_t>> bound_atoms_;  // per chosen bound: its atoms
   std::vector<UnitArc> unit_arcs_;
-  std::vector<FlowNetwork::ArcId> atom_arcs_;
-  std::vector<FlowNetwork::ArcId> item_arcs_;
   std::vector<FlowNetwork::ArcId> sink_arc_;     // per node
   std::vector<std::uint16_t> lower_;             // per node
   std::vector<std::vector<LocalIndex>> groups_;  // per node, in order
@@ -125,24 +107,8 @@ class UnitAssignment {
     std::uint32_t satisfied_groups;
   };
   std::vector<NodeState> journal_;
-  mutable std::vector<std::uint32_t> item_seen_;  // per item: the count that last saw it used
-  mutable std::uint32_t count_ = 0;
   mutable std::uint64_t extra_work_ = 0;
-  bool keeps_bounds_ = false;  // the network was built without a choice, and some bound is chosen
-  bool holding_ = true;        // full bounds are held
-  bool hold_all_ = true;       // every atom's capacity is to be set again
-  std::vector<std::int32_t>
-      arc_atom_;                     // per added arc: the atom it is the capacity or a gate item of
-  std::vector<std::uint32_t> used_;  // per atom: items used
-  std::vector<std::size_t> held_;    // per chosen bound: items used
-  std::vector<std::uint32_t> item_units_;   // per item: units on its vertices, for gates
-  std::size_t synced_ = 0;                  // the network's changes counted so far
-  std::vector<std::size_t> touched_;        // bounds whose use changed since they were held
-  std::vector<std::size_t> touched_atoms_;  // atoms whose use changed since they were held
-  std::vector<bool> full_;                  // per chosen bound: full when last held
-  std::vector<std::size_t> opened_;         // atoms of full bounds opened since they were held
-  std::vector<std::uint32_t> atom_round_;   // per atom: the last round of holding that set it
-  std::uint32_t hold_round_ = 0;
+  std::optional<ChosenBoundKeeping> keeping_;
 };
 
 }  // namespace zavuro::audit

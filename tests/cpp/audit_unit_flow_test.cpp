@@ -692,7 +692,8 @@ TEST(AuditUnitAssignment, SatisfiesInTheOrderItDocuments) {
     std::deque<audit::UnitAssignment> assignments;
     std::vector<std::pair<std::size_t, LocalIndex>> where(instance.nodes.size());
     for (std::size_t p = 0; p < parts.size(); ++p) {
-      assignments.push_back(assignment_for(instance, parts[p], row.share));
+      assignments.emplace_back(instance, parts[p].shape, parts[p].bounds, parts[p].choice,
+                               parts[p].usable, row.share);
       for (LocalIndex v = 0; v < parts[p].shape.nodes.size(); ++v) {
         where[parts[p].shape.nodes[v]] = {p, v};
       }
