@@ -46,9 +46,11 @@ class SetSearch {
   // higher ones could use until the higher ones are settled.
   SatisfiedSet run() {
     const std::uint64_t end = work_limit_;
+    const std::uint64_t start = std::min(assignment_.work(), end);
+    const std::uint64_t phases_end = start + (end - start) / 16 * 15;
     for (phase_ = 0; phase_ < value_.size(); ++phase_) {
-      const std::uint64_t now = std::min(assignment_.work(), end);
-      work_limit_ = now + (end - now) / (value_.size() - phase_);
+      const std::uint64_t now = std::min(assignment_.work(), phases_end);
+      work_limit_ = now + (phases_end - now) / (value_.size() - phase_);
       run_phase();
     }
     work_limit_ = end;
@@ -58,6 +60,33 @@ class SetSearch {
         found.satisfied[v] = true;
       }
     }
+    // Then, on the best set, the groups of the trees left out, each on its
+    // own where it fits, so that a requirement left out comes as close as it
+    // can.
+    back_to_best();
+    if (value_ != best_value_) {
+      return found;
+    }
+    for (const LocalIndex r : roots_) {
+      if (assignment_.in_set(r)) {
+        continue;
+      }
+      for (const LocalIndex group : assignment_.groups(r)) {
+        if (spent()) {
+          break;
+        }
+        const UnitAssignment::Checkpoint checkpoint = assignment_.checkpoint();
+        if (!assignment_.satisfy_within_bounds(group)) {
+          assignment_.rollback(checkpoint);
+        }
+        assignment_.commit();
+      }
+    }
+    assignment_.count_work(shape_.nodes.size());
+    for (LocalIndex v = 0; v < shape_.nodes.size(); ++v) {
+      found.satisfied[v] = assignment_.in_set(v);
+    }
+    found.used = assignment_.used_choice();
     return found;
   }
 

@@ -35,7 +35,7 @@ class UnitAssignment {
   // then its groups in order, each satisfied the same way, until it has its
   // lower. Changes nothing and returns false when that falls short.
   bool satisfy(LocalIndex node);
-  // The same for a tree, keeping the bounds kept by choosing: satisfied
+  // The same keeping the bounds kept by choosing: satisfied
   // with every bound open, kept if that breaks none, else tried again with
   // the full ones held. Changes nothing, flow included, when it fails.
   bool satisfy_within_bounds(LocalIndex root);
@@ -52,6 +52,7 @@ class UnitAssignment {
   bool restore(const Held& held);
 
   bool in_set(LocalIndex node) const { return in_set_[node]; }
+  const std::vector<LocalIndex>& groups(LocalIndex node) const { return groups_[node]; }
 
   // Every change since a checkpoint can be undone, flow included, until the
   // changes are committed.
