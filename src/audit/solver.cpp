@@ -26,9 +26,8 @@ namespace {
 // many of them.
 constexpr std::uint64_t kWorkPerStep = 32;
 
-// The first pass of a part's first search, and the enumeration of its
-// choices, are given at most this share of the budget before the satisfied
-// set search runs.
+// The first pass of a part's first search is given at most this share of
+// the budget before the satisfied set search runs.
 constexpr std::uint64_t kEarlyPassShare = 32;
 
 // A part's share of the value: satisfied SELECTs per priority tier (indexed
@@ -125,16 +124,9 @@ class PartSearch {
       settle();
       return false;
     }
-    // An enumeration of the other choices that does not end early gets the
-    // satisfied set search, which makes its own, unless it has run already.
-    const std::uint64_t enumeration_start = work_;
     for_each_item_choice(
         bounds_, order,
         [&](const ItemChoice& choice) {
-          if (!searched_sets_ && work_ - enumeration_start > work_budget_ / kEarlyPassShare) {
-            searched_sets_ = true;
-            search_sets(set_search_share());
-          }
           if (!can_do_better()) {
             return false;
           }
