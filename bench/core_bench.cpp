@@ -32,32 +32,9 @@
 #include "parser/error.hpp"
 #include "parser/pipeline.hpp"
 
+#include "counted_heap.hpp"
+
 namespace {
-
-// Heap bytes in use and the most in use since the last reset, counted by the
-// replaced operator new and delete below.
-std::size_t live_bytes = 0;
-std::size_t peak_bytes = 0;
-
-void* counted_allocation(std::size_t size) {
-  void* block = std::malloc(size + sizeof(std::max_align_t));
-  if (block == nullptr) {
-    throw std::bad_alloc();
-  }
-  *static_cast<std::size_t*>(block) = size;
-  live_bytes += size;
-  peak_bytes = std::max(peak_bytes, live_bytes);
-  return static_cast<char*>(block) + sizeof(std::max_align_t);
-}
-
-void counted_release(void* pointer) {
-  if (pointer == nullptr) {
-    return;
-  }
-  char* block = static_cast<char*>(pointer) - sizeof(std::max_align_t);
-  live_bytes -= *reinterpret_cast<std::size_t*>(block);
-  std::free(block);
-}
 
 std::string read_file(const char* path) {
   std::ifstream stream(path, std::ios::binary);
@@ -96,25 +73,6 @@ std::expected<zavuro::QORQueryFile, zavuro::QORError> build(const std::string& d
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-  return counted_allocation(size);
-}
-void* operator new[](std::size_t size) {
-  return counted_allocation(size);
-}
-void operator delete(void* pointer) noexcept {
-  counted_release(pointer);
-}
-void operator delete[](void* pointer) noexcept {
-  counted_release(pointer);
-}
-void operator delete(void* pointer, std::size_t) noexcept {
-  counted_release(pointer);
-}
-void operator delete[](void* pointer, std::size_t) noexcept {
-  counted_release(pointer);
-}
-
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: core_bench STEP DOCUMENT [EXTERNALS]\n");
@@ -147,10 +105,11 @@ int main(int argc, char** argv) {
     return zavuro::encode_json_compact(*file) ? 0 : 1;
   }
   if (step == "memory") {
-    const std::size_t before = live_bytes;
-    peak_bytes = live_bytes;
+    const std::size_t before = counted_heap::live_bytes;
+    counted_heap::peak_bytes = counted_heap::live_bytes;
     const auto file = build(document, std::move(externals));
-    std::printf("%zu %zu %zu\n", document.size(), peak_bytes - before, live_bytes - before);
+    std::printf("%zu %zu %zu\n", document.size(), counted_heap::peak_bytes - before,
+                counted_heap::live_bytes - before);
     return 0;
   }
   if (step == "format") {
@@ -161,10 +120,10 @@ int main(int argc, char** argv) {
     return formatted ? 0 : 1;
   }
   if (step == "format-memory") {
-    const std::size_t before = live_bytes;
-    peak_bytes = live_bytes;
+    const std::size_t before = counted_heap::live_bytes;
+    counted_heap::peak_bytes = counted_heap::live_bytes;
     const auto formatted = zavuro::format_document(document);
-    std::printf("%zu %zu\n", document.size(), peak_bytes - before);
+    std::printf("%zu %zu\n", document.size(), counted_heap::peak_bytes - before);
     return formatted ? 0 : 1;
   }
   std::fprintf(stderr, "unknown step %s\n", argv[1]);

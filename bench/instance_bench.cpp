@@ -26,34 +26,11 @@
 #include "parser/error.hpp"
 #include "parser/pipeline.hpp"
 
+#include "counted_heap.hpp"
+
 namespace {
 
 namespace audit = zavuro::audit;
-
-// Heap bytes in use and the most in use since the last reset, counted by the
-// replaced operator new and delete below.
-std::size_t live_bytes = 0;
-std::size_t peak_bytes = 0;
-
-void* counted_allocation(std::size_t size) {
-  void* block = std::malloc(size + sizeof(std::max_align_t));
-  if (block == nullptr) {
-    throw std::bad_alloc();
-  }
-  *static_cast<std::size_t*>(block) = size;
-  live_bytes += size;
-  peak_bytes = std::max(peak_bytes, live_bytes);
-  return static_cast<char*>(block) + sizeof(std::max_align_t);
-}
-
-void counted_release(void* pointer) {
-  if (pointer == nullptr) {
-    return;
-  }
-  char* block = static_cast<char*>(pointer) - sizeof(std::max_align_t);
-  live_bytes -= *reinterpret_cast<std::size_t*>(block);
-  std::free(block);
-}
 
 struct Shape {
   std::string name;
@@ -127,13 +104,13 @@ std::size_t leaf_count(const zavuro::QORQueryFile& document) {
 // what was in use before it.
 template <typename Step>
 auto measured(const char* shape, const char* what, Step&& step) {
-  const std::size_t before = live_bytes;
-  peak_bytes = live_bytes;
+  const std::size_t before = counted_heap::live_bytes;
+  counted_heap::peak_bytes = counted_heap::live_bytes;
   const auto start = std::chrono::steady_clock::now();
   auto result = step();
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   std::printf("%-11s %-15s %10.3f s %12.1f MB\n", shape, what, seconds.count(),
-              static_cast<double>(peak_bytes - before) / 1e6);
+              static_cast<double>(counted_heap::peak_bytes - before) / 1e6);
   std::fflush(stdout);
   return result;
 }
@@ -172,25 +149,6 @@ void run(const Shape& shape, bool whole_audit) {
 }
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-  return counted_allocation(size);
-}
-void* operator new[](std::size_t size) {
-  return counted_allocation(size);
-}
-void operator delete(void* pointer) noexcept {
-  counted_release(pointer);
-}
-void operator delete[](void* pointer) noexcept {
-  counted_release(pointer);
-}
-void operator delete(void* pointer, std::size_t) noexcept {
-  counted_release(pointer);
-}
-void operator delete[](void* pointer, std::size_t) noexcept {
-  counted_release(pointer);
-}
 
 int main(int argc, char** argv) {
   bool whole_audit = false;

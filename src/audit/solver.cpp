@@ -329,11 +329,14 @@ class PartSearch {
     // satisfies alone.
     possible_ = start_outcome.satisfied;
     consider(std::move(start_outcome));
-    UnitAssignment assignment(instance_, shape_, bounds_, choice, *usable_, share_);
+    // Built when some node needs it.
+    std::optional<UnitAssignment> assignment;
     std::uint64_t charged = 0;
     const auto charge = [&] {
-      work_ += assignment.work() - charged;
-      charged = assignment.work();
+      if (assignment) {
+        work_ += assignment->work() - charged;
+        charged = assignment->work();
+      }
     };
     for (std::size_t k = 0; k < total; ++k) {
       if (possible_[k]) {
@@ -343,9 +346,16 @@ class PartSearch {
       if (out_of_budget()) {
         return false;
       }
+      if (!assignment) {
+        assignment.emplace(instance_, shape_, bounds_, choice, *usable_, share_);
+      }
       const LocalIndex node = shape_.decision_order[k];
-      if (assignment.satisfy(node)) {
-        assignment.release(node);
+      const bool alone = assignment->satisfy(node);
+      if (alone) {
+        assignment->release(node);
+      }
+      assignment->commit();
+      if (alone) {
         possible_[k] = true;
         continue;
       }
